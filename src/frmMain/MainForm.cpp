@@ -1,0 +1,174 @@
+// Start-up, receiver identity and closing of the meter window.
+#include "frmMain/MainForm.h"
+
+#include "gauge/KemSMeter.h"
+#include "platform/Convert.h"
+
+#include <QCloseEvent>
+
+namespace dialora {
+
+namespace {
+
+constexpr QSize kGaugeDesignSize(264, 105);
+constexpr int kMaxTitleLength = 255;
+
+struct ReceiverLook {
+    int number;
+    TColor color;
+};
+constexpr ReceiverLook kReceiverLooks[] = {
+    {1, clRed}, {2, clYellow}, {3, clLime}, {4, clAqua},
+};
+
+} // namespace
+
+TMainForm::TMainForm(DesktopServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services)
+{
+    ConfigureWindow();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::ConfigureWindow()
+{
+    setWindowTitle(QStringLiteral("Dialora"));
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, toQColor(clSilver));
+    setPalette(silver);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    setFont(font);
+
+    KemSMeter1 = new TKemSMeter(this);
+    KemSMeter1->setGeometry(QRect(QPoint(0, 0), kGaugeDesignSize));
+}
+
+void TMainForm::FormCreate()
+{
+    if (CountProcesses(QString::fromLatin1(kHostExe), HostPids) == 0) {
+        m_services.messageBox(QStringLiteral("Obrin RGX is not running!"),
+                              QStringLiteral("Obrin RGX software"));
+        throw StartupAborted{1};
+    }
+    HostTitle = WindowTitleOfProcess(HostPids.first());
+    HostWindow = m_services.findWindow(HostTitle);
+
+    RxCount = CountProcesses(QString::fromLatin1(kOwnExe), OwnPids);
+    if (RxCount > kMaxCopies)
+        throw StartupAborted{1};
+
+    HelpFile = QStringLiteral("Dialora_help.html");
+    DragHostSize = {};
+    DragHostOffset = FollowGrab = FollowHostStart = HostOffset = {};
+    RxName = QStringLiteral("Rx") + QString::number(RxCount);
+    setWindowTitle(windowTitle() + u'_' + RxName);
+    CaptionCopy = windowTitle();
+    SelectReceiver(RxName);
+
+    resize(KemSMeter1->width() - 1, KemSMeter1->height() - 1);
+    PlaceBesideHost();
+
+    Dragging = false;
+    DragStart = {};
+    LevelTarget = LevelShown = -121.0f;
+    ClosingDone = false;
+    DecimalSep = DetectDecimalSep();
+    LinkReady = false;
+    Commands = {QString::fromLatin1(link::kLevelCommand),
+                QString::fromLatin1(link::kFrequencyCommand)};
+    CmdIndex = 0;
+}
+
+// Puts the window at HostOffset from the host's window, kept on the primary screen.
+void TMainForm::PlaceBesideHost()
+{
+    const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
+    const QSize screen = m_services.screenSize();
+    int left = host.left - HostOffset.x();
+    int top = host.top - HostOffset.y();
+    if (left < 0)
+        left = 0;
+    if (left + width() > screen.width())
+        left = screen.width() - width();
+    if (top < 0)
+        top = 0;
+    if (top + height() > screen.height())
+        top = screen.height() - height();
+    move(left, top);
+}
+
+quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) const
+{
+    quint32 count = 0;
+    for (const ProcessEntry &process : m_services.processSnapshot()) {
+        if (processRunsExecutable(process, exeName)) {
+            pids.append(process.pid);
+            ++count;
+        }
+    }
+    return count;
+}
+
+WindowHandle TMainForm::TopWindowOfProcess(quint32 pid) const
+{
+    for (WindowHandle window : m_services.topLevelWindows()) {
+        if (m_services.windowProcessId(window) == pid && m_services.isWindowVisible(window))
+            return window;
+    }
+    return 0;
+}
+
+QString TMainForm::WindowTitleOfProcess(quint32 pid) const
+{
+    const WindowHandle window = TopWindowOfProcess(pid);
+    return window ? m_services.windowTitle(window).left(kMaxTitleLength) : QString();
+}
+
+void TMainForm::SelectReceiver(const QString &name)
+{
+    int number = 0;
+    try {
+        number = StrToInt(name.mid(2, 1));
+    } catch (const ConvertError &) {
+        // Without a digit the name counts as receiver 0, as "Rx0" does.
+    }
+    KemSMeter1->SetIdx(number);
+    TText *label = KemSMeter1->Scale()->Text4();
+    label->SetValue(name);
+    for (const ReceiverLook &look : kReceiverLooks) {
+        if (look.number == number)
+            label->SetColor(look.color);
+    }
+    PeakResetDue = true;
+}
+
+char TMainForm::DetectDecimalSep()
+{
+    const QString third = FloatToStr(10.0 / 3.0);
+    for (QChar c : third) {
+        if (c == u'.' || c == u',')
+            return char(c.unicode());
+    }
+    // A locale with another decimal mark: the readout accepts '.' whatever the locale.
+    return '.';
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    event->setAccepted(canClose);
+}
+
+void TMainForm::FormCloseQuery(bool &canClose)
+{
+    ClosingDone = true;
+    canClose = true;
+}
+
+} // namespace dialora

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "frmMain/LinkProtocol.h"
+#include "platform/DesktopServices.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+
+namespace dialora {
+
+class TKemSMeter;
+
+// Thrown by the start-up when this copy must not run; the program entry ends with the code.
+struct StartupAborted {
+    int exitCode = 1;
+};
+
+// The meter's full window caption, such as "Dialora_Rx2". The mouse hook finds the meter's
+// window by it, from code that has no pointer to the window.
+inline QString CaptionCopy;
+
+// The meter window: a borderless window filled by the gauge, serving one receiver of the host.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Runs the start-up; throws StartupAborted when the host is not running or too many
+    // copies run.
+    explicit TMainForm(DesktopServices &services, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    static constexpr char kHostExe[] = "ObrinRGX.exe";
+    static constexpr char kOwnExe[] = "Dialora.exe";
+    static constexpr int kMaxCopies = 4;
+
+    TKemSMeter *KemSMeter1 = nullptr;
+
+    // Receiver identity and the host, found at start-up.
+    QList<quint32> HostPids;
+    QList<quint32> OwnPids;
+    QString HostTitle;
+    WindowHandle HostWindow = 0;
+    quint32 RxCount = 0;
+    QString RxName;
+    char DecimalSep = '.';
+    bool ClosingDone = false;
+    QString HelpFile;
+
+    // Settings that the start-up applies.
+    int Xfactor = 0;
+    QPoint HostOffset;
+
+    // Dragging and following the host.
+    bool Dragging = false;
+    QPoint DragStart;
+    QSize DragHostSize;
+    QPoint DragHostOffset;
+    QPoint FollowGrab;
+    QPoint FollowHostStart;
+
+    // The link's request cycle.
+    QStringList Commands;
+    int CmdIndex = 0;
+    bool LinkReady = false;
+
+    // Readout.
+    float LevelTarget = -121.0f;
+    float LevelShown = -121.0f;
+    bool PeakResetDue = false;
+
+    quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
+    WindowHandle TopWindowOfProcess(quint32 pid) const;
+    QString WindowTitleOfProcess(quint32 pid) const;
+    void SelectReceiver(const QString &name);
+    static char DetectDecimalSep();
+
+    // The request that the next SendRequest sends, from Commands[CmdIndex] and the receiver.
+    QByteArray RequestText() const;
+    // One received text: the reply checks, then the reply's effect on the request cycle.
+    void HandleReply(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void ConfigureWindow();
+    void PlaceBesideHost();
+    void FormCloseQuery(bool &canClose);
+    void HandleLevelReply(const link::Reply &reply);
+    void HandleFrequencyReply(const link::Reply &reply);
+
+    DesktopServices &m_services;
+};
+
+} // namespace dialora

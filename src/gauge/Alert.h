@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gauge/Color.h"
+#include "gauge/Gdip.h"
+#include "gauge/Notifier.h"
+
+#include <QPoint>
+#include <QRectF>
+
+#include <optional>
+
+namespace dialora {
+
+// A coloured band of the dial: a thick arc on the circle of `Radius` around `Center`, from the
+// angle of `StartValue` to the angle of `EndValue`. Band values count from 0 at `ArcStart`;
+// `MaxValue` lies at `ArcStart` + `ArcSweep`. The scale hands over that geometry (the drawing
+// parameters) before each draw; those writes never notify.
+class TAlert : public TNotifier
+{
+public:
+    TAlert();
+
+    QString Version() const { return QStringLiteral("1.0.0"); }
+
+    // Bands copy nothing from another object.
+    void Assign(const TNotifier &) override {}
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool value) { Store(m_enabled, value); }
+    float StartValue() const { return m_startValue; }
+    void SetStartValue(float value) { Store(m_startValue, value); }
+    float EndValue() const { return m_endValue; }
+    void SetEndValue(float value) { Store(m_endValue, value); }
+    int Radius() const { return m_radius; }
+    void SetRadius(int value) { Store(m_radius, value); }
+    int Size() const { return m_size; }
+    void SetSize(int value) { Store(m_size, value); }
+    TColor Color() const { return m_color; }
+    void SetColor(TColor value) { Store(m_color, value); }
+
+    // Drawing parameters. MinValue and MaxValue refuse a value that would not keep
+    // MinValue < MaxValue.
+    float MinValue() const { return m_minValue; }
+    void SetMinValue(float value);
+    float MaxValue() const { return m_maxValue; }
+    void SetMaxValue(float value);
+    float ArcStart() const { return m_arcStart; }
+    void SetArcStart(float value) { m_arcStart = value; }
+    float ArcSweep() const { return m_arcSweep; }
+    void SetArcSweep(float value) { m_arcSweep = value; }
+    QPoint &Center() { return m_center; }
+    QPoint Center() const { return m_center; }
+
+    struct Geometry
+    {
+        QRectF square; // bounds of the band's circle
+        float startAngle;
+        float sweepAngle;
+    };
+    // Where the band lies, or nothing while MaxValue is 0 (no scale has handed over a range
+    // yet, and the values would divide by zero).
+    std::optional<Geometry> ArcGeometry() const;
+
+    void Draw(GpGraphics *graphics) const;
+
+private:
+    bool m_enabled = false;
+    float m_startValue = 0;
+    float m_endValue = 0;
+    int m_radius = 0;
+    int m_size = 0;
+    TColor m_color = 0;
+
+    float m_minValue = 0;
+    float m_maxValue = 0;
+    float m_arcStart = 0;
+    float m_arcSweep = 0;
+    QPoint m_center;
+};
+
+} // namespace dialora

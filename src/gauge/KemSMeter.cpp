@@ -1,0 +1,197 @@
+#include "gauge/KemSMeter.h"
+
+#include "gauge/GaugeText.h"
+#include "gauge/Truncate.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+
+namespace dialora {
+
+namespace {
+
+// A rectangle the drawing layer can take, or nothing when a huge or negative frame size puts
+// its edges beyond what integer rectangles hold (that element is then left undrawn).
+std::optional<QRect> drawableRect(qint64 x, qint64 y, qint64 width, qint64 height)
+{
+    constexpr qint64 kLimit = qint64(1) << 30;
+    for (qint64 v : {x, y, width, height, x + width, y + height}) {
+        if (v < -kLimit || v > kLimit)
+            return std::nullopt;
+    }
+    return QRect(int(x), int(y), int(width), int(height));
+}
+
+// The running sizes and positions grow by a per-step amount held as a 32-bit float; the
+// result is stored as a 32-bit float again, so single steps and one large step may differ.
+float grow(float value, int steps, float perStep)
+{
+    return float(double(value) + steps * double(perStep));
+}
+
+float offsetBy(float value, double amount)
+{
+    return float(double(value) + amount);
+}
+
+} // namespace
+
+TKemSMeter::TKemSMeter(QWidget *parent)
+    : QWidget(parent)
+{
+    m_baseSettings = std::make_unique<TBaseSettings>();
+    m_scale = std::make_unique<TScale>();
+    for (auto &neddle : m_neddles)
+        neddle = std::make_unique<TNeedle>();
+    const auto styleChanged = [this](TNotifier *sender) { StyleChanged(sender); };
+    m_baseSettings->OnChange = styleChanged;
+    m_scale->OnChange = styleChanged;
+    for (auto &neddle : m_neddles)
+        neddle->OnChange = styleChanged;
+}
+
+TKemSMeter::~TKemSMeter() = default;
+
+void TKemSMeter::SetIdx(int value)
+{
+    if (value == m_idx)
+        return;
+    m_idx = std::clamp(value, 1, 4);
+    emit changed();
+}
+
+void TKemSMeter::StyleChanged(TNotifier *)
+{
+    update();
+}
+
+void TKemSMeter::AssignOwned(TNotifier &owned, const TNotifier &source)
+{
+    owned.Assign(source);
+    update();
+}
+
+void TKemSMeter::paintEvent(QPaintEvent *)
+{
+    Paint();
+}
+
+void TKemSMeter::Paint()
+{
+    QPainter painter(this);
+    GdipPtr<GpGraphics> graphics;
+    if (GdipCreateFromHDC(&painter, graphics) == Ok)
+        DrawEdge(graphics.get());
+}
+
+void TKemSMeter::DrawEdge(GpGraphics *graphics)
+{
+    const TBaseSettings &base = *m_baseSettings;
+    const qint64 pen = base.EdgePenSize();
+    const qint64 half = pen / 2;
+    const std::optional<QRect> inner = drawableRect(half, half, width() - pen, height() - pen);
+    if (base.GradientFill() && inner) {
+        GdipPtr<GpBrush> brush;
+        GdipCreateLineBrushFromRectWithAngleI(*inner, ArgbFromColor(base.GradientColor1()),
+                                              ArgbFromColor(base.GradientColor2()),
+                                              REAL(base.GradientAngle()), true, WrapModeTile,
+                                              brush);
+        GdipFillRectangleI(graphics, brush.get(), inner->x(), inner->y(), inner->width(),
+                           inner->height());
+    }
+
+    DrawMeters(graphics);
+
+    // The frame's gradient spans the outline grown by the pen width on every side.
+    const std::optional<QRect> outer =
+        drawableRect(half - pen, half - pen, width() + pen, height() + pen);
+    if (!inner || !outer)
+        return;
+    GdipPtr<GpBrush> edgeBrush;
+    GdipCreateLineBrushFromRectWithAngleI(*outer, ArgbFromColor(base.EdgeGradientColor1()),
+                                          ArgbFromColor(base.EdgeGradientColor2()),
+                                          REAL(base.EdgeGradientAngle()), true, WrapModeTile,
+                                          edgeBrush);
+    GdipPtr<GpPen> edgePen;
+    GdipCreatePen2(edgeBrush.get(), REAL(pen), UnitWorld, edgePen);
+    if (base.EdgePenLineJoin())
+        GdipSetPenLineJoin(edgePen.get(), LineJoinRound);
+    GdipDrawRectangleI(graphics, edgePen.get(), inner->x(), inner->y(), inner->width(),
+                       inner->height());
+}
+
+void TKemSMeter::DrawMeters(GpGraphics *graphics)
+{
+    m_scale->m_clRectSize = size();
+    m_scale->Draw(graphics);
+    // The level needle lies over the peak needle.
+    for (TNeedle *neddle : {Neddle2(), Neddle1(), Neddle3()}) {
+        if (neddle->Enabled())
+            neddle->Draw(*m_scale, graphics);
+    }
+}
+
+void TKemSMeter::ComputesXFactors()
+{
+    m_widthFactor = float(double(width()) / height());
+    TScale &scale = *m_scale;
+    m_text1Size = float(FontPoints(scale.Text1()->scFont()));
+    m_text2Size = float(FontPoints(scale.Text2()->scFont()));
+    m_text3Size = float(FontPoints(scale.Text3()->scFont()));
+    m_text4Size = float(FontPoints(scale.Text4()->scFont()));
+    m_text5Size = float(FontPoints(scale.Text5()->scFont()));
+    m_scaleFontSize = float(FontPoints(scale.scFont()));
+}
+
+void TKemSMeter::ResizeWin(int steps)
+{
+    const qint64 newHeight = qint64(height()) + steps;
+    if (newHeight < kMinHeight || newHeight > kMaxHeight) {
+        resize(width(), newHeight < kMinHeight ? kMinHeight : kMaxHeight);
+        return;
+    }
+    const int newWidth = TruncateToInt(double(newHeight) * m_widthFactor);
+    resize(newWidth, int(newHeight));
+    m_scale->SetCenterX(float(width() / 2));
+    ScaleTexts(steps);
+    m_scale->SetArcStart(float(double(m_scale->ArcStart()) - steps * double(0.205f)));
+    m_scale->SetArcSweep(grow(m_scale->ArcSweep(), steps, 0.44f));
+}
+
+// The labels move and grow in this order; every position goes through its setter.
+void TKemSMeter::ScaleTexts(int steps)
+{
+    TScale &scale = *m_scale;
+    TText &text1 = *scale.Text1();
+    TText &text2 = *scale.Text2();
+    TText &text3 = *scale.Text3();
+    TText &text4 = *scale.Text4();
+    TText &text5 = *scale.Text5();
+
+    m_scaleFontSize = grow(m_scaleFontSize, steps, 0.12f);
+    SetFontPoints(scale.scFont(), TruncateToInt(m_scaleFontSize));
+    text1.SetPosX(grow(text1.PosX(), steps, 0.2f));
+    text1.SetPosY(grow(text1.PosY(), steps, 0.555f));
+    m_text1Size = grow(m_text1Size, steps, 0.2f);
+    SetFontPoints(text1.scFont(), TruncateToInt(m_text1Size));
+    m_text2Size = grow(m_text2Size, steps, 0.1f);
+    SetFontPoints(text2.scFont(), TruncateToInt(m_text2Size));
+    text2.SetPosX(offsetBy(text2.PosX(), 2.0 * steps));
+    text2.SetPosY(offsetBy(text2.PosY(), double(steps)));
+    m_text3Size = grow(m_text3Size, steps, 0.15f);
+    text3.SetPosX(scale.CenterX());
+    text3.SetPosY(grow(text3.PosY(), steps, 0.3f));
+    SetFontPoints(text3.scFont(), TruncateToInt(m_text3Size));
+    m_text4Size = grow(m_text4Size, steps, 0.15f);
+    SetFontPoints(text4.scFont(), TruncateToInt(m_text4Size));
+    text4.SetPosX(grow(text4.PosX(), steps, 0.2f));
+    text4.SetPosY(offsetBy(text4.PosY(), double(steps)));
+    m_text5Size = grow(m_text5Size, steps, 0.15f);
+    text5.SetPosY(grow(text5.PosY(), steps, 0.5f));
+    text5.SetPosX(scale.CenterX());
+    SetFontPoints(text5.scFont(), TruncateToInt(m_text5Size));
+}
+
+} // namespace dialora

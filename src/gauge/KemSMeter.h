@@ -1,0 +1,82 @@
+#pragma once
+
+#include "gauge/BaseSetting.h"
+#include "gauge/Gdip.h"
+#include "gauge/Needle.h"
+#include "gauge/Scale.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace dialora {
+
+// The analogue meter control. It has no native window of its own and paints on its parent:
+// background, scale (arc, bands, ticks, numbers, labels), needles 2, 1 and 3, frame. It owns
+// its settings objects for its whole life; any change in them repaints it once, in the next
+// paint cycle.
+class TKemSMeter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMinHeight = 80;
+    static constexpr int kMaxHeight = 130;
+
+    explicit TKemSMeter(QWidget *parent = nullptr);
+    ~TKemSMeter() override;
+
+    QString Version() const { return QStringLiteral("1.0.0"); }
+
+    // The owned objects stay in place: the setters assign into them and repaint.
+    TBaseSettings *BaseSettings() const { return m_baseSettings.get(); }
+    void SetBaseSettings(const TBaseSettings &value) { AssignOwned(*m_baseSettings, value); }
+    TScale *Scale() const { return m_scale.get(); }
+    void SetScale(const TScale &value) { AssignOwned(*m_scale, value); }
+    TNeedle *Neddle1() const { return m_neddles[0].get(); }
+    void SetNeddle1(const TNeedle &value) { AssignOwned(*m_neddles[0], value); }
+    TNeedle *Neddle2() const { return m_neddles[1].get(); }
+    void SetNeddle2(const TNeedle &value) { AssignOwned(*m_neddles[1], value); }
+    TNeedle *Neddle3() const { return m_neddles[2].get(); }
+    void SetNeddle3(const TNeedle &value) { AssignOwned(*m_neddles[2], value); }
+
+    // The receiver number, 1 to 4. A changed value is clamped, stored and announced by
+    // changed(), even when the clamped value equals the stored one; nothing repaints.
+    int Idx() const { return m_idx; }
+    void SetIdx(int value);
+
+    // Takes the current width-to-height ratio and font sizes as the base of later size steps.
+    void ComputesXFactors();
+    // Grows (or shrinks) the gauge by `steps` pixels of height, within kMinHeight to
+    // kMaxHeight: the width follows the ratio, the arc widens and the labels move and grow.
+    // A step past a limit only sets the height to that limit.
+    void ResizeWin(int steps);
+
+signals:
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void StyleChanged(TNotifier *sender);
+    void AssignOwned(TNotifier &owned, const TNotifier &source);
+    void Paint();
+    void DrawEdge(GpGraphics *graphics);
+    void DrawMeters(GpGraphics *graphics);
+    void ScaleTexts(int steps);
+
+    int m_idx = 1;
+    float m_widthFactor = 0;
+    float m_text1Size = 0;
+    float m_text2Size = 0;
+    float m_text3Size = 0;
+    float m_text4Size = 0;
+    float m_text5Size = 0;
+    float m_scaleFontSize = 0;
+    std::unique_ptr<TBaseSettings> m_baseSettings;
+    std::unique_ptr<TScale> m_scale;
+    std::array<std::unique_ptr<TNeedle>, 3> m_neddles;
+};
+
+} // namespace dialora

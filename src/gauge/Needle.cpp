@@ -1,0 +1,58 @@
+#include "gauge/Needle.h"
+
+#include "gauge/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dialora {
+
+void TNeedle::Assign(const TNotifier &source)
+{
+    const auto &other = dynamic_cast<const TNeedle &>(source);
+    const bool differs = m_idx != other.m_idx || m_width != other.m_width
+        || m_radius != other.m_radius || m_value != other.m_value || m_color != other.m_color
+        || m_enabled != other.m_enabled;
+    m_idx = other.m_idx;
+    m_width = other.m_width;
+    m_radius = other.m_radius;
+    m_value = other.m_value;
+    m_color = other.m_color;
+    m_enabled = other.m_enabled;
+    if (differs)
+        Changed();
+}
+
+void TNeedle::SetIdx(int value)
+{
+    if (value == m_idx)
+        return;
+    m_idx = std::clamp(value, 1, 3);
+    Changed();
+}
+
+void TNeedle::SetWidth(float value)
+{
+    Store(m_width, std::max(value, 1.0f));
+}
+
+QLineF TNeedle::Line(const TScale &scale) const
+{
+    const double radians = float(scale.ValueAngle(m_value) * 3.141592653589793 / 180);
+    const QPointF centre(scale.CenterX(), scale.CenterY());
+    const QPointF direction(std::cos(radians), std::sin(radians));
+    return QLineF(centre + direction, centre + double(m_radius) * direction);
+}
+
+void TNeedle::Draw(const TScale &scale, GpGraphics *graphics) const
+{
+    const QLineF line = Line(scale);
+    GdipPtr<GpPen> pen;
+    GdipCreatePen1(kOpaqueRed, 1.0f, UnitWorld, pen);
+    GdipSetPenColor(pen.get(), ArgbFromColor(m_color));
+    GdipSetPenWidth(pen.get(), m_width);
+    GdipDrawLine(graphics, pen.get(), REAL(line.x1()), REAL(line.y1()), REAL(line.x2()),
+                 REAL(line.y2()));
+}
+
+} // namespace dialora

@@ -1,0 +1,216 @@
+#include "gauge/Scale.h"
+
+#include "gauge/GaugeText.h"
+#include "gauge/Truncate.h"
+
+#include <cmath>
+
+namespace dialora {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// The S-meter grid: S-unit ticks 6 units apart up to S9, then ticks 10 units apart, counted
+// in "+10" steps; both scaled by Multip.
+constexpr int kSUnitStep = 6;
+constexpr int kS9 = 54;
+constexpr int kOverS9Step = 10;
+
+} // namespace
+
+TScale::TScale()
+{
+    SetNotifying(false);
+    SetArcColor(clBlack);
+    SetArcRadius(290);
+    SetArcStart(245);
+    SetArcSweep(50);
+    SetArcWidth(2);
+    SetLinesMajorColor(clRed);
+    SetLinesMajorOuterRadius(80);
+    SetLinesMajorWidth(2);
+    SetNumbersColor(clBlack);
+    SetNumbersFormat(QString());
+    SetNumbersRadius(310);
+    SetNumbersRotation(0);
+    SetEnabled(true);
+    SetMinValue(0);
+    SetMaxValue(114);
+    for (auto &alert : m_alerts) {
+        alert = std::make_unique<TAlert>();
+        alert->OnChange = [this](TNotifier *sender) { StyleChanged(sender); };
+    }
+    for (auto &text : m_texts) {
+        text = std::make_unique<TText>();
+        text->OnChange = [this](TNotifier *sender) { StyleChanged(sender); };
+    }
+    m_clRectSize = QSize(0, 0);
+    SetNotifying(true);
+    m_multip = 1;
+}
+
+TScale::~TScale() = default;
+
+void TScale::StyleChanged(TNotifier *)
+{
+    Changed();
+}
+
+void TScale::AssignOwned(TNotifier &owned, const TNotifier &source)
+{
+    owned.Assign(source);
+    Changed();
+}
+
+void TScale::SetMinValue(float value)
+{
+    if (value < m_maxValue)
+        Store(m_minValue, value);
+}
+
+void TScale::SetMaxValue(float value)
+{
+    if (value > m_minValue)
+        Store(m_maxValue, value);
+}
+
+void TScale::SetFont(const QFont &font)
+{
+    m_font = font;
+    Changed();
+}
+
+void TScale::SetClRectSize(QSize value)
+{
+    m_clRectSize = value;
+    Changed();
+}
+
+float TScale::ValueAngle(float value) const
+{
+    return float((double(value) - m_minValue) * m_arcSweep / (double(m_maxValue) - m_minValue)
+                 + m_arcStart);
+}
+
+QPointF TScale::DialPoint(double radius, double angle) const
+{
+    const double radians = angle * kPi / 180;
+    return QPointF(m_centerX + radius * std::cos(radians), m_centerY + radius * std::sin(radians));
+}
+
+QList<TScale::Tick> TScale::Ticks() const
+{
+    QList<Tick> ticks;
+    if (!HasGrid())
+        return ticks;
+    const double multip = m_multip;
+    const double s9 = kS9 * multip;
+    const double range = double(m_maxValue) - m_minValue;
+    int overS9 = 0;
+    float q = 0;
+    while (q <= range && ticks.size() < kMaxTicks) {
+        Tick tick{q, ValueAngle(m_minValue + q), {}, ArgbFromColor(m_linesMajorColor),
+                  ArgbFromColor(m_numbersColor)};
+        if (q <= s9) {
+            tick.text = QString::number(TruncateToInt(q / (kSUnitStep * multip)));
+        } else {
+            overS9 += kOverS9Step;
+            tick.text = QLatin1Char('+') + QString::number(overS9);
+            tick.lineColor = tick.numberColor = kOpaqueRed;
+        }
+        ticks.append(tick);
+        const float next = float(q + (q < s9 ? kSUnitStep : kOverS9Step) * multip);
+        if (next <= q)
+            break; // the step no longer moves a float this large
+        q = next;
+    }
+    return ticks;
+}
+
+void TScale::Draw(GpGraphics *graphics)
+{
+    DrawArc(graphics);
+    for (const auto &alert : m_alerts) {
+        if (alert->Enabled())
+            DrawAlert(*alert, graphics);
+    }
+    DrawLines(graphics);
+    for (const auto &text : m_texts) {
+        if (text->Enabled())
+            DrawTextA(*text, graphics);
+    }
+}
+
+void TScale::DrawArc(GpGraphics *graphics) const
+{
+    if (!(m_arcRadius > 0))
+        return;
+    GdipPtr<GpPen> pen;
+    GdipCreatePen1(ArgbFromColor(m_arcColor), m_arcWidth, UnitWorld, pen);
+    GdipSetSmoothingMode(graphics, SmoothingModeHighQuality);
+    GdipDrawArc(graphics, pen.get(), m_centerX - m_arcRadius, m_centerY - m_arcRadius,
+                2 * m_arcRadius, 2 * m_arcRadius, m_arcStart, m_arcSweep);
+}
+
+void TScale::PassGeometry(TAlert &alert) const
+{
+    alert.SetMinValue(m_minValue);
+    alert.SetMaxValue(float(double(m_maxValue) / m_multip));
+    alert.SetArcSweep(m_arcSweep);
+    alert.SetArcStart(m_arcStart);
+    alert.Center() = QPoint(TruncateToInt(m_centerX), TruncateToInt(m_centerY));
+}
+
+void TScale::DrawAlert(TAlert &alert, GpGraphics *graphics) const
+{
+    if (!HasGrid())
+        return;
+    PassGeometry(alert);
+    alert.Draw(graphics);
+}
+
+void TScale::DrawLines(GpGraphics *graphics) const
+{
+    GdipPtr<GpPen> pen;
+    GdipCreatePen1(ArgbFromColor(m_linesMajorColor), m_linesMajorWidth, UnitWorld, pen);
+    ARGB brushColor = ArgbFromColor(m_numbersColor);
+    GdipPtr<GpBrush> brush;
+    GdipCreateSolidFill(brushColor, brush);
+    for (const Tick &tick : Ticks()) {
+        if (tick.numberColor != brushColor) {
+            brushColor = tick.numberColor;
+            GdipCreateSolidFill(brushColor, brush);
+        }
+        GdipSetPenColor(pen.get(), tick.lineColor);
+        const QPointF inner = DialPoint(m_linesMajorInnerRadius, tick.angle);
+        const QPointF outer = DialPoint(m_linesMajorOuterRadius, tick.angle);
+        GdipDrawLine(graphics, pen.get(), REAL(inner.x()), REAL(inner.y()), REAL(outer.x()),
+                     REAL(outer.y()));
+
+        GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
+        GdipSetClipRectI(graphics, 0, 0, m_clRectSize.width(), m_clRectSize.height(),
+                         CombineModeReplace);
+        const QPointF centre = DialPoint(m_numbersRadius, tick.angle);
+        GdipPtr<GpStringFormat> format;
+        GdipCreateStringFormat(0, 0, format);
+        const GdipPtr<GpFont> font = CreateGaugeFont(m_font);
+        const QRectF box = CenteredTextBox(graphics, tick.text, font.get(), centre);
+        if (m_numbersRotation != 0) {
+            const REAL x = REAL(centre.x());
+            const REAL y = REAL(centre.y());
+            GdipTranslateWorldTransform(graphics, x, y, MatrixOrderPrepend);
+            GdipRotateWorldTransform(graphics, m_numbersRotation + tick.angle, MatrixOrderPrepend);
+            GdipTranslateWorldTransform(graphics, -x, -y, MatrixOrderPrepend);
+        }
+        GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
+        GdipDrawString(graphics, tick.text, font.get(), box, format.get(), brush.get());
+        GdipResetWorldTransform(graphics);
+    }
+}
+
+void TScale::DrawTextA(const TText &text, GpGraphics *graphics) const
+{
+    text.Draw(graphics);
+}
+
+} // namespace dialora

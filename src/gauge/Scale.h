@@ -1,0 +1,172 @@
+#pragma once
+
+#include "gauge/Alert.h"
+#include "gauge/Color.h"
+#include "gauge/Gdip.h"
+#include "gauge/Notifier.h"
+#include "gauge/Text.h"
+
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QSize>
+
+#include <array>
+#include <memory>
+
+namespace dialora {
+
+class TKemSMeter;
+
+// The dial of the gauge: its geometry (centre, arc, value range, start and sweep angles), the
+// arc and an S-meter tick grid with numbers. It owns three bands and five labels and passes
+// their changes on as its own.
+//
+// Angles are degrees clockwise from 3 o'clock; `MinValue` lies at `ArcStart` and `MaxValue`
+// at `ArcStart` + `ArcSweep`. The grid has a tick every 6 × `Multip` units up to S9 (54 ×
+// `Multip`), numbered "0" to "9", then one every 10 × `Multip`, numbered "+10", "+20", ... in
+// red. A `Multip` below 1 has no grid: no ticks, numbers or bands are drawn.
+class TScale : public TNotifier
+{
+public:
+    TScale();
+    ~TScale() override;
+
+    QString Version() const { return QStringLiteral("1.0.0"); }
+
+    // The scale copies nothing from another object.
+    void Assign(const TNotifier &) override {}
+
+    TAlert *Alert1() const { return m_alerts[0].get(); }
+    TAlert *Alert2() const { return m_alerts[1].get(); }
+    TAlert *Alert3() const { return m_alerts[2].get(); }
+    TText *Text1() const { return m_texts[0].get(); }
+    TText *Text2() const { return m_texts[1].get(); }
+    TText *Text3() const { return m_texts[2].get(); }
+    TText *Text4() const { return m_texts[3].get(); }
+    TText *Text5() const { return m_texts[4].get(); }
+    // The owned bands and labels stay in place: these assign into them and notify.
+    void SetAlert1(const TAlert &value) { AssignOwned(*m_alerts[0], value); }
+    void SetAlert2(const TAlert &value) { AssignOwned(*m_alerts[1], value); }
+    void SetAlert3(const TAlert &value) { AssignOwned(*m_alerts[2], value); }
+    void SetText1(const TText &value) { AssignOwned(*m_texts[0], value); }
+    void SetText2(const TText &value) { AssignOwned(*m_texts[1], value); }
+    void SetText3(const TText &value) { AssignOwned(*m_texts[2], value); }
+    void SetText4(const TText &value) { AssignOwned(*m_texts[3], value); }
+    void SetText5(const TText &value) { AssignOwned(*m_texts[4], value); }
+
+    // Kept and stored; drawing consults neither.
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool value) { Store(m_enabled, value); }
+    const QString &NumbersFormat() const { return m_numbersFormat; }
+    void SetNumbersFormat(const QString &value) { Store(m_numbersFormat, value); }
+
+    TColor LinesMajorColor() const { return m_linesMajorColor; }
+    void SetLinesMajorColor(TColor value) { Store(m_linesMajorColor, value); }
+    float LinesMajorInnerRadius() const { return m_linesMajorInnerRadius; }
+    void SetLinesMajorInnerRadius(float value) { Store(m_linesMajorInnerRadius, value); }
+    float LinesMajorOuterRadius() const { return m_linesMajorOuterRadius; }
+    void SetLinesMajorOuterRadius(float value) { Store(m_linesMajorOuterRadius, value); }
+    float LinesMajorWidth() const { return m_linesMajorWidth; }
+    void SetLinesMajorWidth(float value) { Store(m_linesMajorWidth, value); }
+    TColor NumbersColor() const { return m_numbersColor; }
+    void SetNumbersColor(TColor value) { Store(m_numbersColor, value); }
+    float NumbersRadius() const { return m_numbersRadius; }
+    void SetNumbersRadius(float value) { Store(m_numbersRadius, value); }
+    // 0 keeps the numbers upright; any other value turns each about its centre by this plus
+    // its tick's angle.
+    float NumbersRotation() const { return m_numbersRotation; }
+    void SetNumbersRotation(float value) { Store(m_numbersRotation, value); }
+    // MinValue stays below MaxValue: a value that would break that is ignored silently.
+    float MinValue() const { return m_minValue; }
+    void SetMinValue(float value);
+    float MaxValue() const { return m_maxValue; }
+    void SetMaxValue(float value);
+    float ArcStart() const { return m_arcStart; }
+    void SetArcStart(float value) { Store(m_arcStart, value); }
+    float ArcSweep() const { return m_arcSweep; }
+    void SetArcSweep(float value) { Store(m_arcSweep, value); }
+    // 0 or less hides the arc.
+    float ArcRadius() const { return m_arcRadius; }
+    void SetArcRadius(float value) { Store(m_arcRadius, value); }
+    float ArcWidth() const { return m_arcWidth; }
+    void SetArcWidth(float value) { Store(m_arcWidth, value); }
+    TColor ArcColor() const { return m_arcColor; }
+    void SetArcColor(TColor value) { Store(m_arcColor, value); }
+    float CenterX() const { return m_centerX; }
+    void SetCenterX(float value) { Store(m_centerX, value); }
+    float CenterY() const { return m_centerY; }
+    void SetCenterY(float value) { Store(m_centerY, value); }
+    int Multip() const { return m_multip; }
+    void SetMultip(int value) { Store(m_multip, value); }
+
+    // The numbers' font object: changing its size directly notifies nobody.
+    QFont &scFont() { return m_font; }
+    const QFont &scFont() const { return m_font; }
+    void SetFont(const QFont &font);
+
+    // The clip of the numbers; the gauge writes its own size here before each draw.
+    QSize ClRectSize() const { return m_clRectSize; }
+    void SetClRectSize(QSize value);
+
+    // The scale angle of a value, and the point at `radius` from the centre at `angle`.
+    float ValueAngle(float value) const;
+    QPointF DialPoint(double radius, double angle) const;
+
+    struct Tick
+    {
+        float offset; // from MinValue, in scale units
+        float angle;
+        QString text;
+        ARGB lineColor;
+        ARGB numberColor;
+    };
+    // The tick grid as it is drawn. Stops after kMaxTicks ticks, so that an enormous range
+    // still paints in bounded time.
+    static constexpr int kMaxTicks = 1000;
+    QList<Tick> Ticks() const;
+
+    // Arc, enabled bands, ticks and numbers, enabled labels. Leaves the smoothing on and the
+    // clip set to ClRectSize for whatever the gauge draws next.
+    void Draw(GpGraphics *graphics);
+    // Hands the scale's geometry to a band; bands count their values in units of MaxValue /
+    // Multip.
+    void PassGeometry(TAlert &alert) const;
+
+private:
+    friend class TKemSMeter; // writes ClRectSize before each draw, without notification
+
+    void StyleChanged(TNotifier *sender);
+    void AssignOwned(TNotifier &owned, const TNotifier &source);
+    void DrawArc(GpGraphics *graphics) const;
+    void DrawAlert(TAlert &alert, GpGraphics *graphics) const;
+    void DrawLines(GpGraphics *graphics) const;
+    void DrawTextA(const TText &text, GpGraphics *graphics) const;
+    bool HasGrid() const { return m_multip >= 1; }
+
+    std::array<std::unique_ptr<TAlert>, 3> m_alerts;
+    std::array<std::unique_ptr<TText>, 5> m_texts;
+    bool m_enabled = false;
+    TColor m_linesMajorColor = 0;
+    float m_linesMajorInnerRadius = 0;
+    float m_linesMajorOuterRadius = 0;
+    float m_linesMajorWidth = 0;
+    TColor m_numbersColor = 0;
+    QString m_numbersFormat;
+    float m_numbersRadius = 0;
+    float m_numbersRotation = 0;
+    float m_minValue = 0;
+    float m_maxValue = 0;
+    float m_arcStart = 0;
+    float m_arcSweep = 0;
+    float m_arcRadius = 0;
+    float m_arcWidth = 0;
+    TColor m_arcColor = 0;
+    float m_centerX = 0;
+    float m_centerY = 0;
+    QFont m_font;
+    int m_multip = 0;
+    QSize m_clRectSize;
+};
+
+} // namespace dialora

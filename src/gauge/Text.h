@@ -1,0 +1,59 @@
+#pragma once
+
+#include "gauge/Color.h"
+#include "gauge/Gdip.h"
+#include "gauge/Notifier.h"
+
+#include <QFont>
+#include <QString>
+
+namespace dialora {
+
+// A text label of the dial, centred on (PosX, PosY). Only the font's family and whole points
+// take part in drawing; `Radius` and `Size` are kept for the face but draw nothing.
+class TText : public TNotifier
+{
+public:
+    TText();
+
+    QString Version() const { return QStringLiteral("1.0.0"); }
+
+    // Labels copy nothing from another object.
+    void Assign(const TNotifier &) override {}
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool value) { Store(m_enabled, value); }
+    float PosX() const { return m_posX; }
+    void SetPosX(float value) { Store(m_posX, value); }
+    float PosY() const { return m_posY; }
+    void SetPosY(float value) { Store(m_posY, value); }
+    int Radius() const { return m_radius; }
+    void SetRadius(int value) { Store(m_radius, value); }
+    int Size() const { return m_size; }
+    void SetSize(int value) { Store(m_size, value); }
+    TColor Color() const { return m_color; }
+    void SetColor(TColor value) { Store(m_color, value); }
+    const QString &Value() const { return m_value; }
+    void SetValue(const QString &value) { Store(m_value, value); }
+
+    // The font object itself: changing its size directly notifies nobody.
+    QFont &scFont() { return m_font; }
+    const QFont &scFont() const { return m_font; }
+    void SetFont(const QFont &font);
+
+    // Draws `Value` centred on (PosX, PosY) in `Color`, with whatever smoothing, transform and
+    // clip the graphics object has.
+    void Draw(GpGraphics *graphics) const;
+
+private:
+    bool m_enabled = false;
+    float m_posX = 0;
+    float m_posY = 0;
+    int m_radius = 0;
+    int m_size = 0;
+    TColor m_color = 0;
+    QFont m_font;
+    QString m_value;
+};
+
+} // namespace dialora

@@ -1,0 +1,102 @@
+#include "platform/Convert.h"
+
+#include <QLocale>
+
+#include <limits>
+
+namespace dialora {
+
+namespace {
+
+[[noreturn]] void throwNotAnInteger(const QString &text)
+{
+    throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// The value of a decimal or hexadecimal digit, -1 for any other character.
+int digitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+struct ParsedInteger {
+    bool negative = false;
+    quint64 magnitude = 0;
+};
+
+// Reads the sign, the radix prefix and the digits; the callers check the range.
+ParsedInteger parseInteger(const QString &text, bool allowSign)
+{
+    qsizetype pos = 0;
+    while (pos < text.size() && text.at(pos) == u' ')
+        ++pos;
+    ParsedInteger result;
+    if (allowSign && pos < text.size() && (text.at(pos) == u'-' || text.at(pos) == u'+')) {
+        result.negative = text.at(pos) == u'-';
+        ++pos;
+    }
+    int base = 10;
+    if (pos < text.size() && text.at(pos) == u'$') {
+        base = 16;
+        ++pos;
+    } else if (pos + 1 < text.size() && text.at(pos) == u'0'
+               && (text.at(pos + 1) == u'x' || text.at(pos + 1) == u'X')) {
+        base = 16;
+        pos += 2;
+    }
+    if (pos == text.size())
+        throwNotAnInteger(text);
+    constexpr quint64 maxValue = std::numeric_limits<quint64>::max();
+    for (; pos < text.size(); ++pos) {
+        const int digit = digitValue(text.at(pos));
+        if (digit < 0 || digit >= base)
+            throwNotAnInteger(text);
+        if (result.magnitude > (maxValue - quint64(digit)) / quint64(base))
+            throwNotAnInteger(text);
+        result.magnitude = result.magnitude * quint64(base) + quint64(digit);
+    }
+    return result;
+}
+
+template <typename Signed>
+Signed toSigned(const QString &text)
+{
+    const ParsedInteger parsed = parseInteger(text, true);
+    const quint64 limit = quint64(std::numeric_limits<Signed>::max()) + (parsed.negative ? 1 : 0);
+    if (parsed.magnitude > limit)
+        throwNotAnInteger(text);
+    return parsed.negative ? Signed(-qint64(parsed.magnitude - 1) - 1) : Signed(parsed.magnitude);
+}
+
+} // namespace
+
+int StrToInt(const QString &text)
+{
+    return toSigned<int>(text);
+}
+
+qint64 StrToInt64(const QString &text)
+{
+    return toSigned<qint64>(text);
+}
+
+quint64 StrToUInt64(const QString &text)
+{
+    return parseInteger(text, false).magnitude;
+}
+
+QString FloatToStr(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+} // namespace dialora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace dialora {
+
+// The program's own error class: everything that reaches the application's error report as a
+// message the user can read derives from it.
+class PlatformError : public std::exception
+{
+public:
+    explicit PlatformError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A text that does not convert to the number asked for.
+class ConvertError : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+// Text to integer: optional blanks in front, an optional sign, then decimal digits, or
+// hexadecimal digits after "$" or "0x". Nothing may follow. Throws ConvertError with
+// "'<text>' is not a valid integer value" when the text is not such a number or is out of range.
+int StrToInt(const QString &text);
+qint64 StrToInt64(const QString &text);
+// As StrToInt64, without a sign, over the whole unsigned 64-bit range.
+quint64 StrToUInt64(const QString &text);
+
+// A 64-bit float as text with up to 15 significant digits and the decimal mark of the user's
+// locale (10/3 gives "3.33333333333333" or "3,33333333333333").
+QString FloatToStr(double value);
+
+} // namespace dialora

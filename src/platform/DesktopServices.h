@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace dialora {
+
+// An opaque top-level window of the desktop; 0 means "no window".
+using WindowHandle = quint32;
+
+// A window's outer rectangle in screen pixels; right and bottom lie just outside it.
+struct WindowRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    friend bool operator==(const WindowRect &, const WindowRect &) = default;
+};
+
+// One running process and the executable names it can be known by. A native program has
+// one name; a program run through a loader (a Windows program under Wine) also carries the
+// name of its own executable as given on its command line.
+struct ProcessEntry {
+    quint32 pid = 0;
+    QStringList exeNames;
+};
+
+// The number of the private message that a copy's mouse hook posts to its own window.
+inline constexpr quint32 kFollowMessage = 1735;
+
+struct PostedMessage {
+    WindowHandle window = 0;
+    quint32 message = 0;
+    quintptr wParam = 0;
+    quintptr lParam = 0;
+};
+
+// The operating-system services the main window calls directly: processes, top-level windows
+// of other programs, the cursor, message boxes and posted messages. The program uses the X11
+// implementation; unit tests hand the main window a fake.
+class DesktopServices
+{
+public:
+    virtual ~DesktopServices() = default;
+
+    // Every running process, in the order the system lists them.
+    virtual QList<ProcessEntry> processSnapshot() const = 0;
+
+    // Top-level windows in Z order from the top, hidden ones included.
+    virtual QList<WindowHandle> topLevelWindows() const = 0;
+    virtual quint32 windowProcessId(WindowHandle window) const = 0;
+    virtual bool isWindowVisible(WindowHandle window) const = 0;
+    virtual QString windowTitle(WindowHandle window) const = 0;
+    // The first top-level window whose title equals `title` exactly, or 0.
+    virtual WindowHandle findWindow(const QString &title) const = 0;
+    // The outer rectangle (frame included) in screen pixels; nothing when it cannot be read.
+    virtual std::optional<WindowRect> windowRect(WindowHandle window) const = 0;
+    // Places the outer rectangle of another program's window.
+    virtual bool moveWindow(WindowHandle window, const WindowRect &rect) = 0;
+
+    virtual QPoint cursorPos() const = 0;
+    virtual QSize screenSize() const = 0;
+
+    // A modal box with one OK button and no owner window; returns when it is dismissed.
+    virtual void messageBox(const QString &text, const QString &title) = 0;
+
+    // Queues `message` to `window`, also a window of another process. Messages for this
+    // program's windows reach the handler set with setMessageHandler.
+    virtual bool postMessage(WindowHandle window, quint32 message, quintptr wParam,
+                             quintptr lParam) = 0;
+    using MessageHandler = std::function<void(const PostedMessage &)>;
+    virtual void setMessageHandler(MessageHandler handler) = 0;
+};
+
+// Whether `entry` runs the executable called `exeName`. Names compare case-sensitively; a
+// Windows name "X.exe" also matches a native executable "X".
+bool processRunsExecutable(const ProcessEntry &entry, const QString &exeName);
+
+} // namespace dialora

@@ -1,0 +1,441 @@
+#include "platform/X11DesktopServices.h"
+
+#include "platform/ProcessList.h"
+#include "platform/XcbSupport.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <xcb/res.h>
+
+#include <algorithm>
+
+namespace dialora {
+
+// Hands the posted messages that reach this program's windows to the message handler. Qt's
+// own connection receives them: a client message sent with an empty event mask goes to the
+// program that created the window it is sent to.
+class PostedMessageFilter final : public QAbstractNativeEventFilter
+{
+public:
+    explicit PostedMessageFilter(xcb_atom_t messageType)
+        : m_messageType(messageType)
+    {
+    }
+
+    void setHandler(DesktopServices::MessageHandler handler) { m_handler = std::move(handler); }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        // The top bit marks events that another client sent.
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *clientMessage = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (clientMessage->type != m_messageType || clientMessage->format != 32)
+            return false;
+        if (m_handler)
+            m_handler(toPostedMessage(*clientMessage));
+        return true;
+    }
+
+private:
+    static PostedMessage toPostedMessage(const xcb_client_message_event_t &event)
+    {
+        const uint32_t *data = event.data.data32;
+        return {event.window, data[0], joinHalves(data[1], data[3]), joinHalves(data[2], data[4])};
+    }
+
+    static quintptr joinHalves(uint32_t low, uint32_t high)
+    {
+        return quintptr(low) | quintptr(quint64(high) << 32);
+    }
+
+    const xcb_atom_t m_messageType;
+    DesktopServices::MessageHandler m_handler;
+};
+
+namespace {
+
+// Bits of data32[0] of _NET_MOVERESIZE_WINDOW: north-west gravity, so that x and y place the
+// frame's top-left corner; x, y, width and height given; and a request from a pager, which
+// the window manager carries out as asked instead of treating it as the program's wish.
+constexpr uint32_t kMoveResizeFlags = 1 | 0xF << 8 | 2 << 12;
+
+constexpr uint32_t kWithdrawnState = 0;
+
+uint32_t lowHalf(quintptr value)
+{
+    return uint32_t(value);
+}
+
+uint32_t highHalf(quintptr value)
+{
+    return uint32_t(quint64(value) >> 32);
+}
+
+// As the target of SendEvent, 0 and 1 stand for "the window under the pointer" and "the focus
+// window", not for windows.
+bool isWindowId(xcb_window_t window)
+{
+    return window > XCB_SEND_EVENT_DEST_ITEM_FOCUS;
+}
+
+xcb_window_t rootOfScreen(xcb_connection_t *connection, int screenNumber)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    return screens.data->root;
+}
+
+QString connectionError(const QByteArray &displayName)
+{
+    const QByteArray name = displayName.isEmpty() ? qgetenv("DISPLAY") : displayName;
+    if (name.isEmpty())
+        return QStringLiteral("Cannot open the X display: DISPLAY is not set.");
+    return QStringLiteral("Cannot open the X display \"%1\".").arg(QString::fromLocal8Bit(name));
+}
+
+} // namespace
+
+std::unique_ptr<X11DesktopServices> X11DesktopServices::connect(QString *error,
+                                                                const QByteArray &displayName)
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        // A failed connection is still an object that must be released.
+        xcb_disconnect(connection);
+        if (error)
+            *error = connectionError(displayName);
+        return nullptr;
+    }
+    return std::unique_ptr<X11DesktopServices>(new X11DesktopServices(connection, screenNumber));
+}
+
+X11DesktopServices::X11DesktopServices(xcb_connection_t *connection, int screenNumber)
+    : m_connection(connection)
+    , m_root(rootOfScreen(connection, screenNumber))
+    , m_atoms(internAtoms(connection))
+{
+}
+
+X11DesktopServices::~X11DesktopServices()
+{
+    xcb_disconnect(m_connection);
+}
+
+X11DesktopServices::Atoms X11DesktopServices::internAtoms(xcb_connection_t *connection)
+{
+    // In the order of the members of Atoms.
+    const QList<xcb_atom_t> atoms =
+        xcb::internAtoms(connection, {"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
+                                      "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
+                                      "_NET_MOVERESIZE_WINDOW", "_DIALORA_POSTED_MESSAGE"});
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
+}
+
+QList<ProcessEntry> X11DesktopServices::processSnapshot() const
+{
+    return listProcesses();
+}
+
+QList<WindowHandle> X11DesktopServices::topLevelWindows() const
+{
+    QList<xcb_window_t> windows = xcb::children(m_connection, xcb_query_tree(m_connection, m_root));
+    std::reverse(windows.begin(), windows.end());
+    // Under a window manager the children of the root are frames (or windows it does not
+    // manage, such as its own or unmapped ones), and the program's window is inside a frame.
+    const QList<xcb_window_t> clients = clientWindowsOf(windows);
+    QList<WindowHandle> topLevels;
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        topLevels.append(clients[i] != XCB_WINDOW_NONE ? clients[i] : windows[i]);
+    return topLevels;
+}
+
+QList<bool> X11DesktopServices::carryWmState(const QList<xcb_window_t> &windows) const
+{
+    QList<xcb::PropertyRequest> requests;
+    for (const xcb_window_t window : windows)
+        requests.append(
+            xcb::requestProperty(m_connection, window, m_atoms.wmState, m_atoms.wmState));
+    QList<bool> carry;
+    for (const xcb::PropertyRequest &request : requests)
+        carry.append(!xcb::propertyValues32(m_connection, request).isEmpty());
+    return carry;
+}
+
+// For each window the first one carrying WM_STATE in a depth-first walk of its tree (the
+// window itself first, then its children from the top), or None. Each level of all the
+// trees is asked in one batch, so the round trips grow with the depth only.
+QList<xcb_window_t> X11DesktopServices::clientWindowsOf(const QList<xcb_window_t> &windows) const
+{
+    const QList<bool> carry = carryWmState(windows);
+    QList<xcb_query_tree_cookie_t> treeRequests;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (!carry[i])
+            treeRequests.append(xcb_query_tree(m_connection, windows[i]));
+    }
+    QList<QList<xcb_window_t>> childLists;
+    QList<xcb_window_t> allChildren;
+    for (const xcb_query_tree_cookie_t request : treeRequests) {
+        QList<xcb_window_t> children = xcb::children(m_connection, request);
+        std::reverse(children.begin(), children.end());
+        allChildren += children;
+        childLists.append(std::move(children));
+    }
+    const QList<xcb_window_t> childClients =
+        allChildren.isEmpty() ? QList<xcb_window_t>() : clientWindowsOf(allChildren);
+
+    QList<xcb_window_t> clients;
+    auto nextChildClient = childClients.cbegin();
+    auto nextChildList = childLists.cbegin();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (carry[i]) {
+            clients.append(windows[i]);
+            continue;
+        }
+        const auto end = nextChildClient + nextChildList++->size();
+        const auto found = std::find_if(
+            nextChildClient, end, [](xcb_window_t client) { return client != XCB_WINDOW_NONE; });
+        clients.append(found != end ? *found : xcb_window_t(XCB_WINDOW_NONE));
+        nextChildClient = end;
+    }
+    return clients;
+}
+
+quint32 X11DesktopServices::windowProcessId(WindowHandle window) const
+{
+    const auto attributesRequest = xcb_get_window_attributes(m_connection, window);
+    const auto pidRequest =
+        xcb::requestProperty(m_connection, window, m_atoms.netWmPid, XCB_ATOM_CARDINAL);
+    const QList<quint32> pid = xcb::propertyValues32(m_connection, pidRequest);
+    if (!xcb::waitForReply(m_connection, xcb_get_window_attributes_reply, attributesRequest))
+        return 0;
+    if (!pid.isEmpty() && pid[0] != 0)
+        return pid[0];
+    return processIdFromResources(window);
+}
+
+// The X server knows the process of every local client; it answers for the client that
+// created the window.
+quint32 X11DesktopServices::processIdFromResources(xcb_window_t window) const
+{
+    const xcb_query_extension_reply_t *extension =
+        xcb_get_extension_data(m_connection, &xcb_res_id);
+    if (!extension || !extension->present)
+        return 0;
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const auto reply = xcb::waitForReply(m_connection, xcb_res_query_client_ids_reply,
+                                         xcb_res_query_client_ids(m_connection, 1, &spec));
+    if (!reply)
+        return 0;
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
+         xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            && xcb_res_client_id_value_value_length(ids.data) > 0)
+            return *xcb_res_client_id_value_value(ids.data);
+    }
+    return 0;
+}
+
+bool X11DesktopServices::isWindowVisible(WindowHandle window) const
+{
+    // Viewable means mapped with all ancestors, so a client in an unmapped frame is not.
+    const auto attributes = xcb::waitForReply(m_connection, xcb_get_window_attributes_reply,
+                                              xcb_get_window_attributes(m_connection, window));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+QString X11DesktopServices::windowTitle(WindowHandle window) const
+{
+    return titlesOf({window}).constFirst();
+}
+
+QStringList X11DesktopServices::titlesOf(const QList<xcb_window_t> &windows) const
+{
+    QList<std::pair<xcb::PropertyRequest, xcb::PropertyRequest>> requests;
+    for (const xcb_window_t window : windows) {
+        requests.append(
+            {xcb::requestProperty(m_connection, window, m_atoms.netWmName, m_atoms.utf8String),
+             xcb::requestProperty(m_connection, window, XCB_ATOM_WM_NAME,
+                                  XCB_GET_PROPERTY_TYPE_ANY)});
+    }
+    QStringList titles;
+    for (const auto &[netWmNameRequest, wmNameRequest] : requests) {
+        const auto netWmName = xcb::propertyBytes(m_connection, netWmNameRequest);
+        xcb_atom_t wmNameType = XCB_ATOM_NONE;
+        const QByteArray wmName =
+            xcb::propertyBytes(m_connection, wmNameRequest, &wmNameType).value_or(QByteArray());
+        if (netWmName)
+            titles.append(QString::fromUtf8(*netWmName));
+        else if (wmNameType == m_atoms.utf8String)
+            titles.append(QString::fromUtf8(wmName));
+        else
+            titles.append(QString::fromLatin1(wmName));
+    }
+    return titles;
+}
+
+WindowHandle X11DesktopServices::findWindow(const QString &title) const
+{
+    const QList<WindowHandle> windows = topLevelWindows();
+    const qsizetype index = titlesOf(windows).indexOf(title);
+    return index < 0 ? 0 : windows[index];
+}
+
+bool X11DesktopServices::isWindowManagerRunning() const
+{
+    // The check window names itself too; a leftover property of a window manager that has
+    // ended points to a window that is gone.
+    const auto checkWindowOf = [this](xcb_window_t window) {
+        return xcb::propertyValues32(m_connection,
+                                     xcb::requestProperty(m_connection, window,
+                                                          m_atoms.netSupportingWmCheck,
+                                                          XCB_ATOM_WINDOW))
+            .value(0, XCB_WINDOW_NONE);
+    };
+    const xcb_window_t checkWindow = checkWindowOf(m_root);
+    return checkWindow != XCB_WINDOW_NONE && checkWindowOf(checkWindow) == checkWindow;
+}
+
+// Whether a running window manager has taken the window on: only then is it framed and
+// moved through the manager.
+bool X11DesktopServices::isManaged(xcb_window_t window) const
+{
+    const QList<quint32> state = xcb::propertyValues32(
+        m_connection, xcb::requestProperty(m_connection, window, m_atoms.wmState, m_atoms.wmState));
+    return !state.isEmpty() && state[0] != kWithdrawnState && isWindowManagerRunning();
+}
+
+X11DesktopServices::FrameExtents X11DesktopServices::frameExtents(xcb_window_t window) const
+{
+    const QList<quint32> extents = xcb::propertyValues32(
+        m_connection,
+        xcb::requestProperty(m_connection, window, m_atoms.netFrameExtents, XCB_ATOM_CARDINAL));
+    if (extents.size() < 4)
+        return {};
+    return {int(extents[0]), int(extents[1]), int(extents[2]), int(extents[3])};
+}
+
+std::optional<WindowRect> X11DesktopServices::windowRect(WindowHandle window) const
+{
+    const auto geometryRequest = xcb_get_geometry(m_connection, window);
+    const auto originRequest = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    const auto geometry = xcb::waitForReply(m_connection, xcb_get_geometry_reply, geometryRequest);
+    const auto origin =
+        xcb::waitForReply(m_connection, xcb_translate_coordinates_reply, originRequest);
+    if (!geometry || !origin)
+        return std::nullopt;
+    // The window's origin lies inside its border.
+    const int border = geometry->border_width;
+    const FrameExtents frame = isManaged(window) ? frameExtents(window) : FrameExtents();
+    const int left = origin->dst_x - border - frame.left;
+    const int top = origin->dst_y - border - frame.top;
+    return WindowRect{left, top, left + frame.left + geometry->width + 2 * border + frame.right,
+                      top + frame.top + geometry->height + 2 * border + frame.bottom};
+}
+
+bool X11DesktopServices::moveWindow(WindowHandle window, const WindowRect &rect)
+{
+    const auto geometry = xcb::waitForReply(m_connection, xcb_get_geometry_reply,
+                                            xcb_get_geometry(m_connection, window));
+    if (!geometry)
+        return false;
+    // Without a window manager there is no frame; with one, configuring the client directly
+    // would have the manager apply the window's own gravity to the position.
+    return isManaged(window) ? askWindowManagerToMove(window, rect)
+                             : configureWindow(window, rect, geometry->border_width);
+}
+
+bool X11DesktopServices::askWindowManagerToMove(xcb_window_t window, const WindowRect &rect)
+{
+    // The manager takes the size of the client, without the frame.
+    const FrameExtents frame = frameExtents(window);
+    const int width = std::max(1, rect.width() - frame.left - frame.right);
+    const int height = std::max(1, rect.height() - frame.top - frame.bottom);
+    return sendClientMessage(
+        m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, window,
+        m_atoms.netMoveResizeWindow,
+        {kMoveResizeFlags, uint32_t(rect.left), uint32_t(rect.top), uint32_t(width),
+         uint32_t(height)});
+}
+
+bool X11DesktopServices::configureWindow(xcb_window_t window, const WindowRect &rect,
+                                         int borderWidth)
+{
+    // Position is that of the border's outer corner; the size is inside the border.
+    const uint32_t values[] = {uint32_t(rect.left), uint32_t(rect.top),
+                               uint32_t(std::max(1, rect.width() - 2 * borderWidth)),
+                               uint32_t(std::max(1, rect.height() - 2 * borderWidth))};
+    const uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                          | XCB_CONFIG_WINDOW_HEIGHT;
+    return xcb::succeeded(m_connection,
+                          xcb_configure_window_checked(m_connection, window, mask, values));
+}
+
+QPoint X11DesktopServices::cursorPos() const
+{
+    const auto pointer = xcb::waitForReply(m_connection, xcb_query_pointer_reply,
+                                           xcb_query_pointer(m_connection, m_root));
+    return pointer ? QPoint(pointer->root_x, pointer->root_y) : QPoint();
+}
+
+QSize X11DesktopServices::screenSize() const
+{
+    const auto geometry = xcb::waitForReply(m_connection, xcb_get_geometry_reply,
+                                            xcb_get_geometry(m_connection, m_root));
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
+void X11DesktopServices::messageBox(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool X11DesktopServices::postMessage(WindowHandle window, quint32 message, quintptr wParam,
+                                     quintptr lParam)
+{
+    if (!isWindowId(window))
+        return false;
+    return sendClientMessage(
+        window, XCB_EVENT_MASK_NO_EVENT, window, m_atoms.postedMessage,
+        {message, lowHalf(wParam), lowHalf(lParam), highHalf(wParam), highHalf(lParam)});
+}
+
+bool X11DesktopServices::sendClientMessage(xcb_window_t destination, uint32_t eventMask,
+                                           xcb_window_t window, xcb_atom_t type,
+                                           const std::array<uint32_t, 5> &data)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    return xcb::succeeded(m_connection,
+                          xcb_send_event_checked(m_connection, false, destination, eventMask,
+                                                 reinterpret_cast<const char *>(&event)));
+}
+
+void X11DesktopServices::setMessageHandler(MessageHandler handler)
+{
+    if (!m_messageFilter) {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application) {
+            qWarning("X11DesktopServices: posted messages need an application object");
+            return;
+        }
+        m_messageFilter = std::make_unique<PostedMessageFilter>(m_atoms.postedMessage);
+        application->installNativeEventFilter(m_messageFilter.get());
+    }
+    m_messageFilter->setHandler(std::move(handler));
+}
+
+} // namespace dialora

@@ -1,0 +1,133 @@
+// The meter's start-up as a user meets it: real processes of the meter and the stand-in host
+// on a private Xvfb under openbox.
+
+#include "DesktopSession.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dialora {
+namespace {
+
+using test::DesktopSession;
+using test::waitForLine;
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+constexpr QSize kMeterSize(263, 104);
+
+class StartupDesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
+        ASSERT_TRUE(appData.isValid());
+        // The session hands its own environment on to the programs it starts.
+        qputenv("APPDATA", appData.path().toLocal8Bit());
+    }
+
+    // Starts the stand-in host with its window's outer frame at `topLeft`.
+    void startHost(QPoint topLeft)
+    {
+        QProcess *host = session.startProcess(
+            QStringLiteral(OBRINRGX_PATH),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--geometry"),
+             QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())});
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(waitForLine(*host, QStringLiteral("listening on")));
+        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
+        ASSERT_NE(hostWindow, 0u);
+        // The host must stand where it was asked before the meter takes its position.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto frame = session.outerFrameGeometry(hostWindow);
+            return frame && frame->topLeft() == topLeft;
+        }));
+    }
+
+    QProcess *startMeter() { return session.startProcess(QStringLiteral(DIALORA_PATH)); }
+
+    static bool endsWithin(QProcess &process, std::chrono::milliseconds timeout)
+    {
+        return process.state() == QProcess::NotRunning
+            || process.waitForFinished(int(timeout.count()));
+    }
+
+    DesktopSession session{DesktopSession::WindowManager::Openbox};
+    QTemporaryDir appData;
+    quint32 hostWindow = 0;
+};
+
+TEST_F(StartupDesktopTest, WithoutTheHostTheBoxShowsAndTheMeterEndsWithCodeOne)
+{
+    QProcess *meter = startMeter();
+    ASSERT_NE(meter, nullptr);
+    const quint32 box = session.waitForWindow(QStringLiteral("Obrin RGX software"));
+    ASSERT_NE(box, 0u) << "no message box";
+    EXPECT_EQ(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 300ms), 0u);
+    EXPECT_FALSE(endsWithin(*meter, 500ms)) << "the meter ended before the box was dismissed";
+
+    session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QString::number(box)});
+    session.xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::number(box),
+                     QStringLiteral("Return")});
+    ASSERT_TRUE(endsWithin(*meter, 10s));
+    EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(meter->exitCode(), 1);
+}
+
+TEST_F(StartupDesktopTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce)
+{
+    startHost({300, 200});
+    for (int receiver = 1; receiver <= 4; ++receiver) {
+        QProcess *meter = startMeter();
+        ASSERT_NE(meter, nullptr);
+        const QString caption = QStringLiteral("Dialora_Rx%1").arg(receiver);
+        const quint32 window = session.waitForWindow(caption);
+        ASSERT_NE(window, 0u) << caption.toStdString();
+        // Without stored settings the meter lies on the host's top-left corner.
+        ASSERT_TRUE(waitUntil([&] {
+            return session.outerFrameGeometry(window) == QRect(QPoint(300, 200), kMeterSize);
+        })) << caption.toStdString();
+    }
+
+    QProcess *fifth = startMeter();
+    ASSERT_NE(fifth, nullptr);
+    ASSERT_TRUE(endsWithin(*fifth, 10s));
+    EXPECT_EQ(fifth->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fifth->exitCode(), 1);
+    EXPECT_EQ(session.waitForWindow(QStringLiteral("Dialora_Rx5"), 300ms), 0u);
+}
+
+TEST_F(StartupDesktopTest, MeterStaysOnTheScreenBesideAHostAtTheRightEdge)
+{
+    startHost({1100, 40});
+    QProcess *meter = startMeter();
+    ASSERT_NE(meter, nullptr);
+    const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"));
+    ASSERT_NE(window, 0u);
+    const QRect flushRight(QPoint(1280 - kMeterSize.width(), 40), kMeterSize);
+    EXPECT_TRUE(waitUntil([&] { return session.outerFrameGeometry(window) == flushRight; }));
+}
+
+TEST(StartupWithoutDisplayTest, SaysSoInOneLineAndEndsWithAnError)
+{
+    QProcess meter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    meter.setProcessEnvironment(environment);
+    meter.start(QStringLiteral(DIALORA_PATH));
+    ASSERT_TRUE(meter.waitForFinished(10000));
+    EXPECT_EQ(meter.exitStatus(), QProcess::NormalExit) << "crashed";
+    EXPECT_EQ(meter.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(meter.readAllStandardError()).trimmed();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(u'\n')) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("display"), Qt::CaseInsensitive)) << error.toStdString();
+}
+
+} // namespace
+} // namespace dialora

@@ -1,0 +1,440 @@
+// The X11 desktop services against real windows of other processes on a private Xvfb, each
+// case once without a window manager and once under openbox.
+
+#include "platform/X11DesktopServices.h"
+
+#include "DesktopSession.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString &text, std::ostream *stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
+static void PrintTo(const QPoint &point, std::ostream *stream)
+{
+    *stream << '(' << point.x() << ", " << point.y() << ')';
+}
+
+namespace dialora {
+
+static void PrintTo(const WindowRect &rect, std::ostream *stream)
+{
+    *stream << '[' << rect.left << ", " << rect.top << " - " << rect.right << ", " << rect.bottom
+            << ']';
+}
+
+namespace {
+
+using test::DesktopSession;
+using test::ToolResult;
+using test::waitForLine;
+using test::waitUntil;
+using WindowManager = DesktopSession::WindowManager;
+
+QString uniqueTitle(const QString &base)
+{
+    return QStringLiteral("%1 %2").arg(base).arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                 QLatin1Char('0'));
+}
+
+WindowRect toWindowRect(const QRect &rect)
+{
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+QString windowId(WindowHandle window)
+{
+    return QString::number(window);
+}
+
+struct TestWindow {
+    QProcess *process = nullptr;
+    WindowHandle window = 0;
+};
+
+class X11DesktopServicesTest : public ::testing::TestWithParam<WindowManager>
+{
+protected:
+    void SetUp() override
+    {
+        m_session = std::make_unique<DesktopSession>(GetParam());
+        ASSERT_TRUE(m_session->startError().isEmpty()) << qPrintable(m_session->startError());
+        QString error;
+        m_services = X11DesktopServices::connect(&error, m_session->display().toLocal8Bit());
+        ASSERT_TRUE(m_services) << qPrintable(error);
+    }
+
+    bool underWindowManager() const { return GetParam() == WindowManager::Openbox; }
+
+    ToolResult xprop(WindowHandle window, const QStringList &arguments) const
+    {
+        // xprop converts text for a STRING property only from a UTF-8 locale.
+        return m_session->runTool(QStringLiteral("env"),
+                                  QStringList{QStringLiteral("LC_ALL=C.UTF-8"),
+                                              QStringLiteral("xprop"), QStringLiteral("-id"),
+                                              windowId(window)}
+                                      + arguments);
+    }
+
+    // Starts the test window program; its window is 0 when it did not come up.
+    TestWindow startWindow(const QString &title, const QStringList &options = {})
+    {
+        QProcess *process = m_session->startProcess(QStringLiteral(DIALORA_TEST_WINDOW),
+                                                    QStringList(title) + options);
+        const std::optional<QString> ready =
+            process ? waitForLine(*process, QStringLiteral("ready ")) : std::nullopt;
+        return {process, ready ? ready->section(u' ', 1).toUInt() : 0};
+    }
+
+    // Removes a property of another program's window behind its back, as some programs never
+    // set it.
+    void removeProperty(WindowHandle window, const QString &property)
+    {
+        ASSERT_TRUE(xprop(window, {QStringLiteral("-remove"), property}).succeeded());
+        ASSERT_TRUE(xprop(window, {property}).output.contains(QStringLiteral("not found")));
+    }
+
+    void expectMovedTo(WindowHandle window, const WindowRect &target)
+    {
+        EXPECT_TRUE(m_services->moveWindow(window, target));
+        EXPECT_TRUE(waitUntil([&] { return m_services->windowRect(window) == target; }))
+            << ::testing::PrintToString(m_services->windowRect(window));
+        const std::optional<QRect> frame = m_session->outerFrameGeometry(window);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(toWindowRect(*frame), target);
+    }
+
+    std::unique_ptr<DesktopSession> m_session;
+    std::unique_ptr<X11DesktopServices> m_services;
+};
+
+TEST_P(X11DesktopServicesTest, ListsClientWindowsFromTheTopOfTheStack)
+{
+    const TestWindow first = startWindow(uniqueTitle(QStringLiteral("First")));
+    const TestWindow second = startWindow(uniqueTitle(QStringLiteral("Second")));
+    ASSERT_NE(first.window, 0u);
+    ASSERT_NE(second.window, 0u);
+    const auto isAbove = [this](WindowHandle window, WindowHandle other) {
+        const QList<WindowHandle> windows = m_services->topLevelWindows();
+        return windows.contains(window) && windows.contains(other)
+               && windows.indexOf(window) < windows.indexOf(other);
+    };
+    // A window manager stacks frames and takes raise requests through activation. Where it
+    // puts a new window depends on focus rules, so both windows are raised in turn.
+    const QString raise =
+        underWindowManager() ? QStringLiteral("windowactivate") : QStringLiteral("windowraise");
+
+    for (const auto &[raised, other] : {std::pair(first, second), std::pair(second, first)}) {
+        ASSERT_TRUE(m_session->xdotool({raise, windowId(raised.window)}).succeeded());
+        EXPECT_TRUE(waitUntil([&] { return isAbove(raised.window, other.window); }))
+            << "raised " << raised.window;
+    }
+}
+
+TEST_P(X11DesktopServicesTest, WindowProcessIdIsTheOwnersPid)
+{
+    const TestWindow shown = startWindow(uniqueTitle(QStringLiteral("Owned")));
+    ASSERT_NE(shown.window, 0u);
+
+    EXPECT_EQ(m_services->windowProcessId(shown.window), quint32(shown.process->processId()));
+}
+
+TEST_P(X11DesktopServicesTest, WindowProcessIdWithoutNetWmPidComesFromTheServer)
+{
+    const TestWindow shown = startWindow(uniqueTitle(QStringLiteral("Without pid")));
+    ASSERT_NE(shown.window, 0u);
+    removeProperty(shown.window, QStringLiteral("_NET_WM_PID"));
+
+    EXPECT_EQ(m_services->windowProcessId(shown.window), quint32(shown.process->processId()));
+}
+
+TEST_P(X11DesktopServicesTest, HiddenWindowIsFoundButNotVisible)
+{
+    const QString hiddenTitle = uniqueTitle(QStringLiteral("Hidden"));
+    const TestWindow hidden = startWindow(hiddenTitle, {QStringLiteral("--hidden")});
+    const TestWindow shown = startWindow(uniqueTitle(QStringLiteral("Shown")));
+    ASSERT_NE(hidden.window, 0u);
+    ASSERT_NE(shown.window, 0u);
+
+    EXPECT_FALSE(m_services->isWindowVisible(hidden.window));
+    EXPECT_TRUE(m_services->isWindowVisible(shown.window));
+    EXPECT_TRUE(m_services->topLevelWindows().contains(hidden.window));
+    EXPECT_EQ(m_services->findWindow(hiddenTitle), hidden.window);
+}
+
+TEST_P(X11DesktopServicesTest, TitlesKeepNonAsciiText)
+{
+    const QString title = uniqueTitle(QStringLiteral("Pegel – Ω 信号 größer"));
+    const TestWindow shown = startWindow(title);
+    ASSERT_NE(shown.window, 0u);
+
+    EXPECT_EQ(m_services->windowTitle(shown.window), title);
+    EXPECT_EQ(m_services->findWindow(title), shown.window);
+}
+
+TEST_P(X11DesktopServicesTest, TitleFallsBackToLatin1WmName)
+{
+    const TestWindow shown = startWindow(uniqueTitle(QStringLiteral("Old style")));
+    ASSERT_NE(shown.window, 0u);
+    removeProperty(shown.window, QStringLiteral("_NET_WM_NAME"));
+    // As text ("t"), xprop stores a title that Latin-1 can hold as a STRING in Latin-1.
+    const QString title = uniqueTitle(QStringLiteral("Grüße"));
+    ASSERT_TRUE(
+        xprop(shown.window, {QStringLiteral("-f"), QStringLiteral("WM_NAME"), QStringLiteral("8t"),
+                             QStringLiteral("-set"), QStringLiteral("WM_NAME"), title})
+            .succeeded());
+    ASSERT_TRUE(xprop(shown.window, {QStringLiteral("WM_NAME")})
+                    .output.startsWith(QStringLiteral("WM_NAME(STRING)")));
+
+    EXPECT_EQ(m_services->windowTitle(shown.window), title);
+    EXPECT_EQ(m_services->findWindow(title), shown.window);
+}
+
+TEST_P(X11DesktopServicesTest, FindWindowWantsTheExactTitle)
+{
+    const QString title = uniqueTitle(QStringLiteral("Exact Title"));
+    const TestWindow shown = startWindow(title);
+    ASSERT_NE(shown.window, 0u);
+
+    const QString nearMisses[] = {title.left(title.size() - 1), title.toLower(), title + u' ',
+                                  u' ' + title, uniqueTitle(QStringLiteral("Missing"))};
+    for (const QString &nearMiss : nearMisses) {
+        SCOPED_TRACE(nearMiss.toStdString());
+        EXPECT_EQ(m_services->findWindow(nearMiss), 0u);
+    }
+    EXPECT_EQ(m_services->findWindow(title), shown.window);
+}
+
+TEST_P(X11DesktopServicesTest, EmptyTitleFindsAnUntitledWindow)
+{
+    // Qt names a window without a title after the program, so the names go behind its back.
+    const TestWindow untitled = startWindow(QString());
+    ASSERT_NE(untitled.window, 0u);
+    removeProperty(untitled.window, QStringLiteral("_NET_WM_NAME"));
+    removeProperty(untitled.window, QStringLiteral("WM_NAME"));
+
+    const WindowHandle found = m_services->findWindow(QString());
+    EXPECT_NE(found, 0u);
+    EXPECT_TRUE(m_services->topLevelWindows().contains(found));
+    EXPECT_EQ(m_services->windowTitle(found), QString());
+}
+
+TEST_P(X11DesktopServicesTest, WindowRectIsTheOuterFrame)
+{
+    const TestWindow shown = startWindow(uniqueTitle(QStringLiteral("Framed")),
+                                         {QStringLiteral("--pos"), QStringLiteral("100,80"),
+                                          QStringLiteral("--size"), QStringLiteral("300,200")});
+    ASSERT_NE(shown.window, 0u);
+
+    const std::optional<WindowRect> rect = m_services->windowRect(shown.window);
+    const std::optional<QRect> frame = m_session->outerFrameGeometry(shown.window);
+    ASSERT_TRUE(rect);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*rect, toWindowRect(*frame));
+    if (underWindowManager()) {
+        EXPECT_GT(rect->height(), 200); // the title bar belongs to the window
+    } else {
+        EXPECT_EQ(*rect, (WindowRect{100, 80, 400, 280}));
+    }
+}
+
+TEST_P(X11DesktopServicesTest, MoveWindowPlacesTheOuterFrame)
+{
+    const TestWindow shown = startWindow(uniqueTitle(QStringLiteral("Moved")));
+    ASSERT_NE(shown.window, 0u);
+
+    const WindowRect targets[] = {{200, 150, 620, 460}, {0, 0, 360, 240}, {613, 407, 1113, 707}};
+    for (const WindowRect &target : targets) {
+        SCOPED_TRACE(::testing::PrintToString(target));
+        expectMovedTo(shown.window, target);
+    }
+}
+
+TEST_P(X11DesktopServicesTest, MoveWindowPlacesAWindowNobodyManages)
+{
+    // A window manager leaves a window that was never mapped to its program.
+    const TestWindow hidden =
+        startWindow(uniqueTitle(QStringLiteral("Unmanaged")), {QStringLiteral("--hidden")});
+    ASSERT_NE(hidden.window, 0u);
+
+    expectMovedTo(hidden.window, {300, 250, 500, 400});
+}
+
+TEST_P(X11DesktopServicesTest, MinimizedWindowIsNotVisibleButFound)
+{
+    const QString title = uniqueTitle(QStringLiteral("Minimized"));
+    const TestWindow shown = startWindow(title);
+    ASSERT_NE(shown.window, 0u);
+    ASSERT_TRUE(m_services->isWindowVisible(shown.window));
+
+    // Without a window manager nobody carries out a request to minimize; unmapping does the
+    // same to the window.
+    const QString minimize =
+        underWindowManager() ? QStringLiteral("windowminimize") : QStringLiteral("windowunmap");
+    ASSERT_TRUE(m_session->xdotool({minimize, QStringLiteral("--sync"), windowId(shown.window)})
+                    .succeeded());
+
+    EXPECT_TRUE(waitUntil([&] { return !m_services->isWindowVisible(shown.window); }));
+    EXPECT_TRUE(m_services->topLevelWindows().contains(shown.window));
+    EXPECT_EQ(m_services->findWindow(title), shown.window);
+    EXPECT_TRUE(m_services->windowRect(shown.window));
+}
+
+TEST_P(X11DesktopServicesTest, VanishedWindowGivesNothing)
+{
+    const QString title = uniqueTitle(QStringLiteral("Vanishing"));
+    const TestWindow gone = startWindow(title);
+    ASSERT_NE(gone.window, 0u);
+    m_session->stopProcess(gone.process);
+    ASSERT_TRUE(waitUntil([&] { return !m_services->topLevelWindows().contains(gone.window); }));
+    EXPECT_EQ(m_services->findWindow(title), 0u);
+
+    // 0 is "no window"; to X it can also mean the window under the pointer.
+    for (const WindowHandle missing : {gone.window, WindowHandle(0)}) {
+        SCOPED_TRACE(missing);
+        EXPECT_EQ(m_services->windowRect(missing), std::nullopt);
+        EXPECT_EQ(m_services->windowTitle(missing), QString());
+        EXPECT_EQ(m_services->windowProcessId(missing), 0u);
+        EXPECT_FALSE(m_services->isWindowVisible(missing));
+        EXPECT_FALSE(m_services->moveWindow(missing, {10, 10, 200, 200}));
+        EXPECT_FALSE(m_services->postMessage(missing, kFollowMessage, 1, 2));
+    }
+    // The connection survived the errors.
+    EXPECT_EQ(m_services->screenSize(), QSize(1280, 1024));
+}
+
+TEST_P(X11DesktopServicesTest, CursorPosFollowsThePointer)
+{
+    const QPoint points[] = {{0, 0}, {640, 512}, {1279, 1023}, {17, 1000}};
+    for (const QPoint &point : points) {
+        ASSERT_TRUE(m_session
+                        ->xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+                                   QString::number(point.y())})
+                        .succeeded());
+        EXPECT_EQ(m_services->cursorPos(), point);
+    }
+}
+
+TEST_P(X11DesktopServicesTest, ScreenSizeIsTheDisplaySize)
+{
+    EXPECT_EQ(m_services->screenSize(), QSize(1280, 1024));
+}
+
+TEST_P(X11DesktopServicesTest, PostedMessagesReachAnotherProcess)
+{
+    const TestWindow receiver =
+        startWindow(uniqueTitle(QStringLiteral("Receiver")), {QStringLiteral("--print-messages")});
+    ASSERT_NE(receiver.window, 0u);
+
+    const struct {
+        quint32 message;
+        quintptr wParam;
+        quintptr lParam;
+    } messages[] = {
+        {kFollowMessage, 0, 0},
+        {kFollowMessage, 0xFFFFFFFFu, 1},
+        {42, quintptr(0x100000002ull), quintptr(0xFEDCBA9876543210ull)},
+    };
+    for (const auto &message : messages)
+        EXPECT_TRUE(m_services->postMessage(receiver.window, message.message, message.wParam,
+                                            message.lParam));
+    for (const auto &message : messages) {
+        EXPECT_EQ(waitForLine(*receiver.process, QStringLiteral("message ")),
+                  QStringLiteral("message %1 %2 %3 %4")
+                      .arg(receiver.window)
+                      .arg(message.message)
+                      .arg(message.wParam)
+                      .arg(message.lParam));
+    }
+}
+
+TEST_P(X11DesktopServicesTest, MessageBoxIsItsOwnWindowUntilDismissed)
+{
+    const QString boxTitle = uniqueTitle(QStringLiteral("Box"));
+    const TestWindow owner =
+        startWindow(uniqueTitle(QStringLiteral("Owner")),
+                    {QStringLiteral("--message-box"), QStringLiteral("Something to say"),
+                     QStringLiteral("--box-title"), boxTitle});
+    ASSERT_NE(owner.window, 0u);
+    const WindowHandle box = m_session->waitForWindow(boxTitle);
+    ASSERT_NE(box, 0u);
+    ASSERT_TRUE(waitUntil([&] { return m_services->isWindowVisible(box); }));
+
+    EXPECT_NE(box, owner.window);
+    EXPECT_TRUE(m_services->topLevelWindows().contains(box));
+    EXPECT_EQ(m_services->findWindow(boxTitle), box);
+    EXPECT_EQ(m_services->windowProcessId(box), quint32(owner.process->processId()));
+
+    ASSERT_TRUE(
+        m_session->xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId(box)})
+            .succeeded());
+    ASSERT_TRUE(m_session->xdotool({QStringLiteral("key"), QStringLiteral("Return")}).succeeded());
+    EXPECT_TRUE(waitForLine(*owner.process, QStringLiteral("dismissed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11DesktopServicesTest,
+                         ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         [](const ::testing::TestParamInfo<WindowManager> &info) {
+                             return info.param == WindowManager::None ? "NoWindowManager"
+                                                                      : "Openbox";
+                         });
+
+// A display name under which no X server listens.
+QByteArray unusedDisplay()
+{
+    for (int number = 900;; ++number) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return ':' + QByteArray::number(number);
+    }
+}
+
+// Sets an environment variable for a scope and restores it afterwards.
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_oldValue(qgetenv(name))
+    {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~EnvironmentOverride() { m_wasSet ? qputenv(m_name, m_oldValue) : qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_oldValue;
+};
+
+TEST(X11DesktopServicesConnectTest, MissingDisplayGivesAOneLineError)
+{
+    const struct {
+        const char *label;
+        QByteArray displayName;
+        QByteArray displayVariable;
+    } cases[] = {
+        {"no server", unusedDisplay(), "ignored"},
+        {"malformed name", "not a display", "ignored"},
+        {"no server in DISPLAY", {}, unusedDisplay()},
+        {"DISPLAY not set", {}, {}},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.label);
+        const EnvironmentOverride display("DISPLAY", testCase.displayVariable);
+        QString error;
+        EXPECT_EQ(X11DesktopServices::connect(&error, testCase.displayName), nullptr);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains(u'\n')) << qPrintable(error);
+    }
+}
+
+} // namespace
+} // namespace dialora

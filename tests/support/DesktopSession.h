@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace dialora::test {
+
+using namespace std::chrono_literals;
+
+// What a command-line tool did when run to its end.
+struct ToolResult {
+    int exitCode = -1; // -1 when it could not be started or did not end in time
+    QString output; // its standard output
+
+    bool succeeded() const { return exitCode == 0; }
+};
+
+// A desktop of its own for a test: an Xvfb on a display number it picks itself (so tests can
+// run side by side), optionally with openbox, and the programs the test starts on it. At the
+// end it ends exactly the processes it started, programs first, the display last.
+class DesktopSession
+{
+public:
+    enum class WindowManager { None, Openbox };
+
+    explicit DesktopSession(WindowManager windowManager = WindowManager::None);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession &) = delete;
+    DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // Empty when the display (and the window manager asked for) runs; otherwise what failed.
+    QString startError() const { return m_startError; }
+    // Such as ":3".
+    QString display() const { return m_display; }
+    // The system environment with DISPLAY set to this display and Qt on xcb.
+    QProcessEnvironment environment() const;
+
+    // Starts `program` on this display. Its standard output is read through the returned
+    // process (see waitForLine); its standard error goes to the test's. The session owns the
+    // process. Returns nullptr when it cannot be started.
+    QProcess *startProcess(const QString &program, const QStringList &arguments = {});
+    // Ends a process started by this session and waits until it is gone; its output stays
+    // readable.
+    void stopProcess(QProcess *process);
+
+    // Runs a tool on this display to its end.
+    ToolResult runTool(const QString &program, const QStringList &arguments,
+                       std::chrono::milliseconds timeout = 10s) const;
+    ToolResult xdotool(const QStringList &arguments) const;
+
+    // The first window whose title is exactly `title`, once it exists; 0 after `timeout`.
+    quint32 waitForWindow(const QString &title, std::chrono::milliseconds timeout = 10s) const;
+
+    // The rectangle the X server gives the window's outermost ancestor below the root, borders
+    // included: under a window manager its frame, otherwise the window itself. Taken from
+    // xwininfo, so it does not depend on the code under test. Nothing when the window is gone.
+    std::optional<QRect> outerFrameGeometry(quint32 window) const;
+
+private:
+    std::unique_ptr<QProcess> launch(const QString &program, const QStringList &arguments,
+                                     const QProcessEnvironment &environment,
+                                     QProcess::ProcessChannelMode channelMode) const;
+    void startDisplay();
+    void startOpenbox();
+    std::optional<quint32> parentWindow(quint32 window) const;
+
+    QString m_startError;
+    QString m_display;
+    QTemporaryDir m_openboxHome;
+    std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<QProcess> m_openbox;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
+// Names the window manager in test names and messages.
+inline void PrintTo(DesktopSession::WindowManager windowManager, std::ostream *stream)
+{
+    *stream << (windowManager == DesktopSession::WindowManager::None ? "no window manager"
+                                                                     : "openbox");
+}
+
+// Reads the process's standard output up to the first line starting with `prefix` and
+// returns that line without its line break; nothing when the process ends or `timeout`
+// passes first. Lines before it are dropped.
+std::optional<QString> waitForLine(QProcess &process, const QString &prefix,
+                                   std::chrono::milliseconds timeout = 10s);
+
+// Asks `condition` every few milliseconds until it holds; false when `timeout` passes first.
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s);
+
+} // namespace dialora::test

@@ -1,0 +1,239 @@
+#include "FakeDesktopServices.h"
+
+#include "frmMain/MainForm.h"
+#include "gauge/KemSMeter.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace dialora;
+using dialora::test::FakeDesktopServices;
+
+namespace {
+
+constexpr WindowHandle kHostWindow = 10;
+constexpr quint32 kHostPid = 100;
+
+// A desktop with the host running in a window at (100, 50) and `copies` copies of the meter.
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        desktop.addProcess(1, QStringLiteral("init"));
+        desktop.addProcess(kHostPid, QStringLiteral("ObrinRGX"));
+        desktop.addWindow({kHostWindow, kHostPid, QStringLiteral("Obrin RGX"), true,
+                           {100, 50, 600, 400}});
+    }
+
+    void addCopies(int copies)
+    {
+        for (int i = 0; i < copies; ++i)
+            desktop.addProcess(1000 + quint32(i), QStringLiteral("Dialora"));
+    }
+
+    std::unique_ptr<TMainForm> start()
+    {
+        return std::make_unique<TMainForm>(desktop);
+    }
+
+    TText *receiverLabel(const TMainForm &form) { return form.KemSMeter1->Scale()->Text4(); }
+
+    FakeDesktopServices desktop;
+};
+
+TEST_F(StartupTest, HostNotRunningShowsTheBoxThenEndsWithCodeOne)
+{
+    desktop.processes.removeIf([](const ProcessEntry &p) { return p.pid == kHostPid; });
+    addCopies(1);
+    try {
+        start();
+        FAIL() << "the start-up went on without the host";
+    } catch (const StartupAborted &aborted) {
+        EXPECT_EQ(aborted.exitCode, 1);
+    }
+    ASSERT_EQ(desktop.boxes.size(), 1);
+    EXPECT_EQ(desktop.boxes.first().first, QStringLiteral("Obrin RGX is not running!"));
+    EXPECT_EQ(desktop.boxes.first().second, QStringLiteral("Obrin RGX software"));
+}
+
+TEST_F(StartupTest, HostNameIsCaseSensitive)
+{
+    desktop.processes.removeIf([](const ProcessEntry &p) { return p.pid == kHostPid; });
+    desktop.addProcess(kHostPid, QStringLiteral("obrinrgx.exe"));
+    addCopies(1);
+    EXPECT_THROW(start(), StartupAborted);
+    EXPECT_EQ(desktop.boxes.size(), 1);
+}
+
+TEST_F(StartupTest, FifthCopyEndsWithCodeOneAndNoMessage)
+{
+    addCopies(5);
+    try {
+        start();
+        FAIL() << "a fifth copy started";
+    } catch (const StartupAborted &aborted) {
+        EXPECT_EQ(aborted.exitCode, 1);
+    }
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+}
+
+struct IdentityCase {
+    int copies;
+    const char *caption;
+    const char *label;
+    std::optional<TColor> color; // nothing: the label keeps its design colour
+    int idx;
+    QByteArray levelRequest;
+};
+
+class ReceiverIdentityTest : public StartupTest,
+                             public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
+{
+    const IdentityCase &c = GetParam();
+    addCopies(c.copies);
+    const TColor designColor = TText().Color();
+    const auto form = start();
+
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(CaptionCopy, QString::fromLatin1(c.caption));
+    EXPECT_EQ(form->RxCount, quint32(c.copies));
+    EXPECT_EQ(receiverLabel(*form)->Value(), QString::fromLatin1(c.label));
+    EXPECT_EQ(receiverLabel(*form)->Color(), c.color.value_or(designColor));
+    EXPECT_EQ(form->KemSMeter1->Idx(), c.idx);
+    EXPECT_EQ(form->RequestText(), c.levelRequest);
+    EXPECT_TRUE(form->PeakResetDue);
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ReceiverIdentityTest,
+    ::testing::Values(IdentityCase{1, "Dialora_Rx1", "Rx1", clRed, 1, "RX00;"},
+                      IdentityCase{2, "Dialora_Rx2", "Rx2", clYellow, 2, "RX01;"},
+                      IdentityCase{3, "Dialora_Rx3", "Rx3", clLime, 3, "RX02;"},
+                      IdentityCase{4, "Dialora_Rx4", "Rx4", clAqua, 4, "RX03;"},
+                      // A copy whose executable has another name counts no copies.
+                      IdentityCase{0, "Dialora_Rx0", "Rx0", std::nullopt, 1, "RX00;"}));
+
+TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
+{
+    desktop.addProcess(200, QStringLiteral("ObrinRGX.exe"));
+    // The second host's window lies above the first's.
+    desktop.windows.prepend({20, 200, QStringLiteral("Second host"), true, {0, 0, 10, 10}});
+    addCopies(1);
+    const auto form = start();
+    EXPECT_EQ(form->HostPids, (QList<quint32>{kHostPid, 200}));
+    EXPECT_EQ(form->HostTitle, QStringLiteral("Obrin RGX"));
+    EXPECT_EQ(form->HostWindow, kHostWindow);
+}
+
+TEST_F(StartupTest, HostTitleComesFromTheTopmostVisibleWindowOfTheHost)
+{
+    desktop.windows.prepend({11, kHostPid, QStringLiteral("Hidden tool window"), false, {}});
+    desktop.windows.append({12, kHostPid, QStringLiteral("Lower window"), true, {}});
+    addCopies(1);
+    const auto form = start();
+    EXPECT_EQ(form->HostTitle, QStringLiteral("Obrin RGX"));
+}
+
+TEST_F(StartupTest, HostWithoutVisibleWindowGivesEmptyTitle)
+{
+    desktop.windows.first().visible = false;
+    desktop.addWindow({30, 7, QString(), true, {400, 300, 500, 350}});
+    addCopies(1);
+    const auto form = start();
+    EXPECT_TRUE(form->HostTitle.isEmpty());
+    // The lookup by the empty title finds whichever window has no title.
+    EXPECT_EQ(form->HostWindow, WindowHandle(30));
+}
+
+TEST_F(StartupTest, OwnProcessIdsAreCollected)
+{
+    addCopies(3);
+    const auto form = start();
+    EXPECT_EQ(form->OwnPids, (QList<quint32>{1000, 1001, 1002}));
+}
+
+struct PlacementCase {
+    const char *name;
+    std::optional<WindowRect> host; // nothing: the host has no window
+    QPoint expected;
+};
+
+class PlacementTest : public StartupTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementTest, BesideTheHostAndOnTheScreen)
+{
+    const PlacementCase &c = GetParam();
+    if (c.host)
+        desktop.windows.first().rect = *c.host;
+    else
+        desktop.windows.clear();
+    addCopies(1);
+    const auto form = start();
+    EXPECT_EQ(form->size(), QSize(263, 104));
+    EXPECT_EQ(form->pos(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PlacementTest,
+    ::testing::Values(PlacementCase{"atHost", WindowRect{300, 200, 800, 600}, {300, 200}},
+                      PlacementCase{"leftOfScreen", WindowRect{-50, 20, 450, 420}, {0, 20}},
+                      PlacementCase{"aboveScreen", WindowRect{40, -30, 450, 420}, {40, 0}},
+                      PlacementCase{"pastRightEdge", WindowRect{1200, 20, 1700, 420}, {1017, 20}},
+                      PlacementCase{"pastBottom", WindowRect{10, 1000, 500, 1400}, {10, 920}},
+                      PlacementCase{"noHostWindow", std::nullopt, {0, 0}}),
+    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, WindowIsBorderless)
+{
+    addCopies(1);
+    const auto form = start();
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(form->KemSMeter1->geometry(), QRect(0, 0, 264, 105));
+}
+
+TEST(DetectDecimalSepTest, FollowsTheLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(TMainForm::DetectDecimalSep(), '.');
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(TMainForm::DetectDecimalSep(), ',');
+    QLocale::setDefault(saved);
+}
+
+TEST_F(StartupTest, RepliesDriveTheRequestCycle)
+{
+    addCopies(2);
+    const auto form = start();
+    EXPECT_EQ(form->CmdIndex, 0);
+    EXPECT_FALSE(form->LinkReady);
+
+    form->HandleReply(QStringLiteral("RX01-00000073.5;"));
+    EXPECT_EQ(form->CmdIndex, 1);
+    EXPECT_EQ(form->RequestText(), QByteArray("FX01;"));
+
+    form->HandleReply(QStringLiteral("garbage;"));
+    EXPECT_EQ(form->CmdIndex, 1) << "a dropped text changes nothing";
+    EXPECT_FALSE(form->LinkReady);
+
+    form->HandleReply(QStringLiteral("FX0100007074000;"));
+    EXPECT_EQ(form->CmdIndex, 0);
+    EXPECT_TRUE(form->LinkReady);
+}
+
+TEST_F(StartupTest, CloseIsNeverRefused)
+{
+    addCopies(1);
+    const auto form = start();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->ClosingDone);
+}
+
+} // namespace

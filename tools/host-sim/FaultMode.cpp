@@ -1,0 +1,49 @@
+#include "FaultMode.h"
+
+#include <array>
+#include <utility>
+
+namespace obrin {
+
+namespace {
+
+constexpr std::array<std::pair<FaultMode, const char *>, 7> kNames{{
+    {FaultMode::None, "none"},
+    {FaultMode::Split, "split"},
+    {FaultMode::Coalesced, "coalesced"},
+    {FaultMode::Garbage, "garbage"},
+    {FaultMode::Silent, "silent"},
+    {FaultMode::Drop, "drop"},
+    {FaultMode::Slow, "slow"},
+}};
+
+} // namespace
+
+std::optional<FaultMode> parseFaultMode(QStringView name)
+{
+    for (const auto &[mode, text] : kNames)
+        if (name == QLatin1String(text))
+            return mode;
+    return std::nullopt;
+}
+
+QString faultModeName(FaultMode mode)
+{
+    for (const auto &[m, text] : kNames)
+        if (m == mode)
+            return QString::fromLatin1(text);
+    return QStringLiteral("none");
+}
+
+QString faultModeNames()
+{
+    QString names;
+    for (const auto &[mode, text] : kNames) {
+        if (!names.isEmpty())
+            names += QStringLiteral(", ");
+        names += QString::fromLatin1(text);
+    }
+    return names;
+}
+
+} // namespace obrin

@@ -1,0 +1,28 @@
+#pragma once
+// The ways the simulated host can misbehave on its TCP link.
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace obrin {
+
+enum class FaultMode {
+    None,      // every request gets its reply at once, in one write
+    Split,     // each reply is written in two parts, 5-30 ms apart
+    Coalesced, // a level request gets the level reply and the receiver's frequency reply in one
+               // write; the next frequency request of that receiver then gets no answer
+    Garbage,   // random bytes mixed in between or instead of some replies
+    Silent,    // requests are read, never answered
+    Drop,      // the connection is closed after --drop-after replies
+    Slow,      // each reply is written --delay milliseconds after its request is taken up
+};
+
+std::optional<FaultMode> parseFaultMode(QStringView name);
+QString faultModeName(FaultMode mode);
+
+// "none, split, coalesced, garbage, silent, drop, slow"
+QString faultModeNames();
+
+} // namespace obrin

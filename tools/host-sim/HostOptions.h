@@ -1,0 +1,65 @@
+#pragma once
+// The command line of ObrinRGX: the options, their parsing and the --help text.
+
+#include "FaultMode.h"
+#include "HostSimulation.h"
+
+#include <QHostAddress>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace obrin {
+
+inline constexpr const char *kDefaultTitle = "Obrin RGX";
+inline constexpr quint16 kDefaultPort = 6969;
+inline constexpr int kDefaultDropAfter = 30;
+inline constexpr int kDefaultDelayMs = 300;
+inline constexpr int kDefaultWidth = 480;
+inline constexpr int kDefaultHeight = 300;
+
+struct HostOptions {
+    QHostAddress address{QHostAddress::LocalHost};
+    quint16 port = kDefaultPort;
+    QString title = QString::fromLatin1(kDefaultTitle);
+    std::optional<QRect> geometry; // outer frame's top-left and the client size
+    bool hidden = false;
+    bool headless = false;
+    bool stdinControl = false;
+    std::optional<std::uint64_t> seed;
+    std::optional<double> level;
+    std::array<std::uint64_t, kReceiverCount> frequencies = HostSimulation::kDefaultFrequencies;
+    FaultMode fault = FaultMode::None;
+    int dropAfter = kDefaultDropAfter;
+    int delayMs = kDefaultDelayMs;
+};
+
+struct OptionsResult {
+    enum class Status { Run, Help, Error };
+    Status status = Status::Run;
+    HostOptions options;
+    QString error; // one line, for Status::Error
+};
+
+// Parses the arguments after the program name. Options take their value as the next argument
+// or after '=' ("--port 7000" or "--port=7000").
+OptionsResult parseHostOptions(const QStringList &arguments);
+
+// The text printed by --help.
+QString hostHelpText();
+
+// Value parsers shared with the run-time control commands. Each returns nullopt on bad input.
+std::optional<double> parseLevelValue(const QString &text);      // finite, |dBm| <= 99999999.9
+std::optional<std::uint64_t> parseHertz(const QString &text);    // 0..99999999999
+// "HZ" (receiver 1) or "RX=HZ" with RX 1..4; gives the receiver index 0..3 and the hertz.
+std::optional<std::pair<int, std::uint64_t>> parseFrequencyAssignment(const QString &text);
+std::optional<int> parseBoundedInt(const QString &text, int minimum, int maximum);
+
+// "127.0.0.1:6969", or "[::1]:6969" for IPv6.
+QString endpointText(const QHostAddress &address, quint16 port);
+
+} // namespace obrin

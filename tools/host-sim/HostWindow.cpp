@@ -1,0 +1,129 @@
+#include "HostWindow.h"
+
+#include "HostOptions.h"
+#include "HostServer.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace obrin {
+
+namespace {
+
+constexpr double kBarLowest = -130.0;
+constexpr double kBarHighest = -30.0;
+
+QString frequencyText(std::uint64_t hertz)
+{
+    // Grouped by thousands: "7 074 000 Hz".
+    QString digits = QString::number(hertz);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(' '));
+    return digits + QStringLiteral(" Hz");
+}
+
+} // namespace
+
+HostWindow::HostWindow(HostServer &server, const QString &title, QWidget *parent)
+    : QWidget(parent), m_server(server)
+{
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("ObrinRGXWindow"));
+
+    auto *layout = new QVBoxLayout(this);
+
+    auto *heading = new QLabel(QStringLiteral("Obrin RGX host simulator"), this);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("<b>Receiver</b>"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Level</b>"), this), 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Frequency</b>"), this), 0, 3);
+    for (int i = 0; i < 4; ++i) {
+        ReceiverRow &row = m_rows[i];
+        grid->addWidget(new QLabel(QStringLiteral("Rx%1").arg(i + 1), this), i + 1, 0);
+        row.level = new QLabel(this);
+        row.level->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row.level->setMinimumWidth(row.level->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 dBm ")));
+        grid->addWidget(row.level, i + 1, 1);
+        row.bar = new QProgressBar(this);
+        row.bar->setRange(0, 1000);
+        row.bar->setTextVisible(false);
+        row.bar->setMaximumHeight(12);
+        grid->addWidget(row.bar, i + 1, 2);
+        row.frequency = new QLabel(this);
+        row.frequency->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(row.frequency, i + 1, 3);
+    }
+    grid->setColumnStretch(2, 1);
+    layout->addLayout(grid);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+
+    m_listen = new QLabel(this);
+    m_levelSource = new QLabel(this);
+    m_fault = new QLabel(this);
+    m_connections = new QLabel(this);
+    for (QLabel *label : {m_listen, m_levelSource, m_fault, m_connections})
+        layout->addWidget(label);
+    layout->addStretch(1);
+
+    resize(kDefaultWidth, kDefaultHeight);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(200);
+    connect(m_timer, &QTimer::timeout, this, &HostWindow::refresh);
+    m_timer->start();
+    connect(&m_server, &HostServer::stateChanged, this, &HostWindow::refresh);
+    refresh();
+}
+
+void HostWindow::refresh()
+{
+    HostSimulation &simulation = m_server.simulation();
+    for (int i = 0; i < 4; ++i) {
+        const double level = simulation.level(i);
+        m_rows[i].level->setText(QString::number(level, 'f', 1) + QStringLiteral(" dBm"));
+        const double fraction = std::clamp((level - kBarLowest) / (kBarHighest - kBarLowest), 0.0, 1.0);
+        m_rows[i].bar->setValue(static_cast<int>(std::lround(fraction * 1000.0)));
+        m_rows[i].frequency->setText(frequencyText(simulation.frequency(i)));
+    }
+    m_listen->setText(QStringLiteral("Listening on %1").arg(endpointText(m_server.address(), m_server.port())));
+    const std::optional<double> fixed = simulation.fixedLevel();
+    m_levelSource->setText(fixed ? QStringLiteral("Level: fixed at %1 dBm").arg(*fixed, 0, 'f', 1)
+                                 : QStringLiteral("Level: drifting (seed %1)").arg(simulation.seed()));
+    QString fault = QStringLiteral("Fault mode: ") + faultModeName(m_server.faultMode());
+    if (m_server.faultMode() == FaultMode::Drop)
+        fault += QStringLiteral(" (after %1 replies)").arg(m_server.dropAfter());
+    else if (m_server.faultMode() == FaultMode::Slow)
+        fault += QStringLiteral(" (%1 ms)").arg(m_server.delayMs());
+    m_fault->setText(fault);
+    m_connections->setText(QStringLiteral("Connections: %1").arg(m_server.connectionCount()));
+}
+
+void HostWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
+    }
+}
+
+} // namespace obrin

@@ -1,0 +1,114 @@
+// ObrinRGX: a stand-in for the host program Obrin RGX (see --help and HostOptions.cpp).
+
+#include "DisplayCheck.h"
+#include "HostOptions.h"
+#include "HostServer.h"
+#include "HostSimulation.h"
+#include "HostWindow.h"
+#include "StdinControl.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+using namespace obrin;
+
+namespace {
+
+constexpr int kShowTimeoutMs = 3000;
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "ObrinRGX: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void printListening(const HostServer &server)
+{
+    std::printf("listening on %s\n", endpointText(server.address(), server.port()).toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const OptionsResult parsed = parseHostOptions(arguments);
+    if (parsed.status == OptionsResult::Status::Help) {
+        std::fputs(hostHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parsed.status == OptionsResult::Status::Error) {
+        printError(parsed.error + QStringLiteral(" (see --help)"));
+        return 2;
+    }
+    const HostOptions &options = parsed.options;
+
+    // Qt gets only the program name: it would otherwise take options such as --geometry,
+    // --title or --display for itself.
+    static int qtArgc = 1;
+    static char *qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (options.headless) {
+        application = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    } else {
+        const QString displayError = prepareDisplay();
+        if (!displayError.isEmpty()) {
+            printError(displayError);
+            return 1;
+        }
+        application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("ObrinRGX"));
+
+    const std::uint64_t seed = options.seed ? *options.seed : QRandomGenerator::system()->generate64();
+    HostSimulation simulation(seed, options.frequencies, options.level);
+    HostServer server(simulation, options.fault, options.dropAfter, options.delayMs, seed);
+    if (!server.listen(options.address, options.port)) {
+        printError(QStringLiteral("cannot listen on %1: %2")
+                       .arg(endpointText(options.address, options.port), server.errorString()));
+        return 1;
+    }
+
+    std::unique_ptr<HostWindow> window;
+    if (!options.headless) {
+        window = std::make_unique<HostWindow>(server, options.title);
+        if (options.geometry) {
+            window->resize(options.geometry->size());
+            window->move(options.geometry->topLeft()); // frame-inclusive position
+        }
+    }
+    if (window && !options.hidden) {
+        // Announce only once the window is on screen, so that a test waiting for the line
+        // finds the window; give up waiting after a few seconds.
+        auto announced = std::make_shared<bool>(false);
+        const auto announce = [&server, announced] {
+            if (!*announced) {
+                *announced = true;
+                printListening(server);
+            }
+        };
+        QObject::connect(window.get(), &HostWindow::firstPainted, window.get(), announce, Qt::QueuedConnection);
+        QTimer::singleShot(kShowTimeoutMs, window.get(), announce);
+        window->show();
+    } else {
+        printListening(server);
+    }
+
+    std::unique_ptr<StdinControl> control;
+    if (options.stdinControl)
+        control = std::make_unique<StdinControl>(server);
+
+    const int code = application->exec();
+    control.reset();
+    window.reset();
+    return code;
+}
