@@ -2,6 +2,7 @@
 #include "frmMain/MainForm.h"
 
 #include "gauge/KemSMeter.h"
+#include "platform/ClientSocket.h"
 #include "platform/Convert.h"
 
 #include <QCloseEvent>
@@ -46,6 +47,7 @@ void TMainForm::ConfigureWindow()
 
     KemSMeter1 = new TKemSMeter(this);
     KemSMeter1->setGeometry(QRect(QPoint(0, 0), kGaugeDesignSize));
+    ConfigureLink();
 }
 
 void TMainForm::FormCreate()
@@ -79,9 +81,11 @@ void TMainForm::FormCreate()
     ClosingDone = false;
     DecimalSep = DetectDecimalSep();
     LinkReady = false;
+    RGXClient->Close();
     Commands = {QString::fromLatin1(link::kLevelCommand),
                 QString::fromLatin1(link::kFrequencyCommand)};
     CmdIndex = 0;
+    OpenLink();
 }
 
 // Puts the window at HostOffset from the host's window, kept on the primary screen.
@@ -167,6 +171,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::FormCloseQuery(bool &canClose)
 {
+    if (!ClosingDone) {
+        tmrTick.stop();
+        RGXClient->Close();
+    }
     ClosingDone = true;
     canClose = true;
 }

@@ -8,10 +8,12 @@
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 namespace dialora {
 
+class TClientSocket;
 class TKemSMeter;
 
 // Thrown by the start-up when this copy must not run; the program entry ends with the code.
@@ -51,9 +53,12 @@ public:
     bool ClosingDone = false;
     QString HelpFile;
 
-    // Settings that the start-up applies.
+    // Settings that the start-up applies. The intervals are in milliseconds.
     int Xfactor = 0;
     QPoint HostOffset;
+    quint32 TickReadFromRgx = 20;
+    quint32 TickRefreshNeedle = 50;
+    quint32 TickResetPeak = 1000;
 
     // Dragging and following the host.
     bool Dragging = false;
@@ -63,14 +68,27 @@ public:
     QPoint FollowGrab;
     QPoint FollowHostStart;
 
-    // The link's request cycle.
+    // The link and its request cycle, paced by one 10 ms timer.
+    TClientSocket *RGXClient = nullptr;
+    QTimer tmrTick;
     QStringList Commands;
     int CmdIndex = 0;
     bool LinkReady = false;
+    quint32 ReadAcc = 0;
+    quint32 NeedleAcc = 0;
+    quint32 PeakAcc = 0;
+    // A request has gone out and its cycle is not complete; ReplyAcc counts how long.
+    bool RequestPending = false;
+    quint32 ReplyAcc = 0;
+    // How long a request may wait for its reply before the cycle goes on without it.
+    static constexpr quint32 kReplyTimeoutMs = 1000;
+    // Received bytes without a ';' beyond this are dropped.
+    static constexpr qsizetype kMaxPendingBytes = 4096;
 
     // Readout.
     float LevelTarget = -121.0f;
     float LevelShown = -121.0f;
+    float NeedleStep = 0;
     bool PeakResetDue = false;
 
     quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
@@ -81,8 +99,23 @@ public:
 
     // The request that the next SendRequest sends, from Commands[CmdIndex] and the receiver.
     QByteArray RequestText() const;
+    void SendRequest();
     // One received text: the reply checks, then the reply's effect on the request cycle.
     void HandleReply(const QString &text);
+
+    void OpenLink();
+    void RGXClientConnect();
+    void RGXClientDisconnect();
+    void RGXClientRead();
+    void RGXClientError(int errorCode);
+    void tmrTickTimer();
+
+    // One step of the level needle toward LevelTarget, and of the peak needle.
+    void MoveNeedles();
+
+signals:
+    // A reply passed the checks and was handled.
+    void replyHandled(link::ReplyKind kind);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -94,8 +127,11 @@ private:
     void FormCloseQuery(bool &canClose);
     void HandleLevelReply(const link::Reply &reply);
     void HandleFrequencyReply(const link::Reply &reply);
+    void ConfigureLink();
+    void GiveUpOnReply();
 
     DesktopServices &m_services;
+    QByteArray m_received;
 };
 
 } // namespace dialora

@@ -1,13 +1,160 @@
-// The request/reply texts of the link to the host.
+// The link to the host: the connection, the request cycle on the 10 ms timer and the
+// request/reply texts.
 #include "frmMain/MainForm.h"
 
+#include "frmMain/Readout.h"
 #include "gauge/KemSMeter.h"
+#include "platform/ClientSocket.h"
 
 namespace dialora {
+
+namespace {
+
+// Used only while no host address is configured.
+constexpr char kDesignAddress[] = "192.168.0.10";
+constexpr int kDesignPort = 6969;
+constexpr int kTickIntervalMs = 10;
+
+QString statusTextOf(int errorCode)
+{
+    switch (errorCode) {
+    case SocketErrorCode::AddressNotAvailable:
+        return QStringLiteral("Socket Error");
+    case SocketErrorCode::TimedOut:
+        return QStringLiteral("Socket TimeOut");
+    case SocketErrorCode::ConnectionRefused:
+        return QStringLiteral("Check Ip Addr.");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void TMainForm::ConfigureLink()
+{
+    RGXClient = new TClientSocket(this);
+    RGXClient->Address = QString::fromLatin1(kDesignAddress);
+    RGXClient->Port = kDesignPort;
+    RGXClient->OnConnect = [this] { RGXClientConnect(); };
+    RGXClient->OnDisconnect = [this] { RGXClientDisconnect(); };
+    RGXClient->OnRead = [this] { RGXClientRead(); };
+    RGXClient->OnError = [this](int errorCode) { RGXClientError(errorCode); };
+
+    tmrTick.setInterval(kTickIntervalMs);
+    tmrTick.setTimerType(Qt::PreciseTimer);
+    connect(&tmrTick, &QTimer::timeout, this, &TMainForm::tmrTickTimer);
+}
+
+void TMainForm::OpenLink()
+{
+    RGXClient->Close();
+    m_received.clear();
+    RequestPending = false;
+    if (RGXClient->Active())
+        return;
+    try {
+        RGXClient->Open();
+    } catch (const std::exception &) {
+        TText *status = KemSMeter1->Scale()->Text3();
+        status->SetColor(clRed);
+        status->SetValue(QStringLiteral("RGX not avaiable!"));
+    }
+}
+
+void TMainForm::RGXClientConnect()
+{
+    if (!RGXClient->Connected())
+        return;
+    LinkReady = true;
+    tmrTick.start();
+    KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("RGX connected!"));
+}
+
+void TMainForm::RGXClientDisconnect()
+{
+    tmrTick.stop();
+    RGXClient->Close();
+    LinkReady = false;
+    RequestPending = false;
+}
+
+void TMainForm::RGXClientError(int errorCode)
+{
+    KemSMeter1->Scale()->Text3()->SetValue(statusTextOf(errorCode));
+    KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("Click Right Mouse button!"));
+    LinkReady = false;
+    RequestPending = false;
+}
+
+// TCP delivers a stream: a read may hold several replies or part of one. Every complete reply
+// is handled in order; the rest waits for the next read.
+void TMainForm::RGXClientRead()
+{
+    m_received += RGXClient->ReceiveAll();
+    qsizetype end;
+    while ((end = m_received.indexOf(';')) >= 0) {
+        const QByteArray reply = m_received.left(end + 1);
+        m_received.remove(0, end + 1);
+        HandleReply(QString::fromLatin1(reply));
+    }
+    // A peer that never ends a reply cannot make the buffer grow without bound.
+    if (m_received.size() > kMaxPendingBytes)
+        m_received.clear();
+}
+
+void TMainForm::tmrTickTimer()
+{
+    if (HostWindow)
+        HostWindow = m_services.findWindow(HostTitle);
+    if (!HostWindow)
+        close();
+
+    ReadAcc += kTickIntervalMs;
+    NeedleAcc += kTickIntervalMs;
+    PeakAcc += kTickIntervalMs;
+    if (RequestPending)
+        ReplyAcc += kTickIntervalMs;
+
+    if (NeedleAcc >= TickRefreshNeedle) {
+        MoveNeedles();
+        NeedleAcc = 0;
+    }
+    if (RequestPending && ReplyAcc >= kReplyTimeoutMs)
+        GiveUpOnReply();
+    if (ReadAcc >= TickReadFromRgx && LinkReady) {
+        LinkReady = false;
+        SendRequest();
+        ReadAcc = 0;
+    }
+    if (PeakAcc >= TickResetPeak) {
+        PeakResetDue = true;
+        PeakAcc = 0;
+    }
+}
+
+// A reply that never came, came incomplete or did not convert: the cycle starts again with
+// the next level request instead of waiting for good.
+void TMainForm::GiveUpOnReply()
+{
+    RequestPending = false;
+    m_received.clear();
+    CmdIndex = 0;
+    LinkReady = true;
+}
 
 QByteArray TMainForm::RequestText() const
 {
     return link::BuildRequest(Commands.value(CmdIndex), KemSMeter1->Idx());
+}
+
+void TMainForm::SendRequest()
+{
+    if (!RGXClient->Active())
+        return;
+    RGXClient->SendText(RequestText());
+    RequestPending = true;
+    ReplyAcc = 0;
 }
 
 void TMainForm::HandleReply(const QString &text)
@@ -23,19 +170,45 @@ void TMainForm::HandleReply(const QString &text)
         HandleFrequencyReply(*reply);
         break;
     }
+    emit replyHandled(reply->kind);
 }
 
-// A level reply is followed at once by the frequency request.
+// A level reply moves the needles one step and asks for the frequency at once.
 void TMainForm::HandleLevelReply(const link::Reply &)
 {
     CmdIndex = 1;
+    MoveNeedles();
+    SendRequest();
 }
 
 // The frequency reply completes the cycle: the next level request may go out.
 void TMainForm::HandleFrequencyReply(const link::Reply &)
 {
     CmdIndex = 0;
+    RequestPending = false;
     LinkReady = true;
+}
+
+void TMainForm::MoveNeedles()
+{
+    if (LevelTarget < readout::kFloorDbm)
+        LevelTarget = readout::kFloorDbm;
+    LevelShown = readout::StepToward(LevelTarget, LevelShown, NeedleStep);
+    TNeedle *level = KemSMeter1->Neddle1();
+    TNeedle *peak = KemSMeter1->Neddle2();
+    level->SetValue(float(readout::DbmToScale(LevelShown)));
+    if (!peak->Enabled())
+        return;
+    if (PeakResetDue) {
+        if (level->Value() < peak->Value())
+            peak->SetValue(peak->Value() - 1);
+        if (peak->Value() < level->Value())
+            PeakResetDue = false;
+    }
+    if (peak->Value() < level->Value()) {
+        peak->SetValue(level->Value());
+        PeakAcc = 0; // a new peak: the hold starts again
+    }
 }
 
 } // namespace dialora

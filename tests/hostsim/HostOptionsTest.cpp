@@ -132,6 +132,7 @@ TEST(ControlCommands, Parse)
     EXPECT_EQ(parseControlCommand(QString()).kind, Kind::Empty);
     EXPECT_EQ(parseControlCommand(QStringLiteral("   ")).kind, Kind::Empty);
     EXPECT_EQ(parseControlCommand(QStringLiteral("quit")).kind, Kind::Quit);
+    EXPECT_EQ(parseControlCommand(QStringLiteral("close-window")).kind, Kind::CloseWindow);
 
     ControlCommand c = parseControlCommand(QStringLiteral("  fault   garbage "));
     EXPECT_EQ(c.kind, Kind::Fault);
@@ -158,7 +159,7 @@ TEST(ControlCommands, Parse)
     EXPECT_EQ(c.number, 3);
 
     for (const char *bad : {"fault", "fault weird", "level", "level loud", "level -80 -70", "frequency 9=1",
-                            "delay -1", "drop-after x", "quit now", "explode"}) {
+                            "delay -1", "drop-after x", "quit now", "close-window now", "explode"}) {
         c = parseControlCommand(QString::fromLatin1(bad));
         EXPECT_EQ(c.kind, Kind::Error) << bad;
         EXPECT_FALSE(c.error.isEmpty()) << bad;

@@ -31,6 +31,10 @@ ControlCommand parseControlCommand(const QString &line)
         if (words.size() != 1)
             return fail(QStringLiteral("usage: quit"));
         command.kind = ControlCommand::Kind::Quit;
+    } else if (verb == QLatin1String("close-window")) {
+        if (words.size() != 1)
+            return fail(QStringLiteral("usage: close-window"));
+        command.kind = ControlCommand::Kind::CloseWindow;
     } else if (verb == QLatin1String("fault")) {
         if (!needOne(QStringLiteral("fault MODE")))
             return command;

@@ -86,6 +86,9 @@ void StdinControl::handleLine(const QByteArray &line)
     case ControlCommand::Kind::DropAfter:
         m_server.setDropAfter(command.number);
         break;
+    case ControlCommand::Kind::CloseWindow:
+        emit closeWindowRequested();
+        break;
     case ControlCommand::Kind::Quit:
         printLine(QStringLiteral("ok ") + text);
         QCoreApplication::exit(0);

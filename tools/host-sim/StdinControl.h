@@ -17,6 +17,10 @@ class StdinControl : public QObject {
 public:
     explicit StdinControl(HostServer &server, QObject *parent = nullptr);
 
+signals:
+    // "close-window": the window goes away while the server keeps serving.
+    void closeWindowRequested();
+
 private:
     static constexpr qsizetype kMaxLine = 1024;
 

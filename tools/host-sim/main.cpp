@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
@@ -104,8 +105,15 @@ int main(int argc, char *argv[])
     }
 
     std::unique_ptr<StdinControl> control;
-    if (options.stdinControl)
+    if (options.stdinControl) {
         control = std::make_unique<StdinControl>(server);
+        QObject::connect(control.get(), &StdinControl::closeWindowRequested, [&window] {
+            // The program lives on without its window, like a host that is still serving.
+            if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                gui->setQuitOnLastWindowClosed(false);
+            window.reset();
+        });
+    }
 
     const int code = application->exec();
     control.reset();

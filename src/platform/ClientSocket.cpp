@@ -1,0 +1,164 @@
+#include "platform/ClientSocket.h"
+
+#include "platform/Convert.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace dialora {
+
+namespace {
+
+// Addresses a connection can never be made to: the broadcast address and the "any" address.
+bool isUnconnectableAddress(const QString &host)
+{
+    const QHostAddress address(host);
+    return address == QHostAddress(QHostAddress::Broadcast)
+        || address == QHostAddress(QHostAddress::AnyIPv4)
+        || address == QHostAddress(QHostAddress::AnyIPv6);
+}
+
+int errorCodeOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return SocketErrorCode::ConnectionRefused;
+    case QAbstractSocket::SocketTimeoutError:
+        return SocketErrorCode::TimedOut;
+    case QAbstractSocket::HostNotFoundError:
+        return SocketErrorCode::HostNotFound;
+    case QAbstractSocket::NetworkError:
+        return SocketErrorCode::HostUnreachable;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return SocketErrorCode::AddressNotAvailable;
+    default:
+        return SocketErrorCode::NetworkDown;
+    }
+}
+
+} // namespace
+
+TClientSocket::TClientSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
+{
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setInterval(kConnectTimeoutMs);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] { fail(SocketErrorCode::TimedOut); });
+    connect(m_socket, &QTcpSocket::connected, this, &TClientSocket::handleConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TClientSocket::handleDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TClientSocket::handleError);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        if (OnRead)
+            OnRead();
+    });
+}
+
+TClientSocket::~TClientSocket()
+{
+    // No events reach a half-destroyed owner.
+    m_socket->disconnect(this);
+}
+
+bool TClientSocket::Active() const
+{
+    return m_opening || m_connected;
+}
+
+bool TClientSocket::Connected() const
+{
+    return m_connected;
+}
+
+void TClientSocket::Open()
+{
+    const QString target = Host.isEmpty() ? Address : Host;
+    if (target.isEmpty())
+        throw PlatformError(QStringLiteral("No address of the host is set."));
+    if (Port < 0 || Port > 65535)
+        throw PlatformError(QStringLiteral("%1 is not a valid port number.").arg(Port));
+    ++m_attempt;
+    m_opening = true;
+    if (isUnconnectableAddress(target) || Port == 0) {
+        failLater(SocketErrorCode::AddressNotAvailable);
+        return;
+    }
+    m_connectTimer.start();
+    m_socket->connectToHost(target, quint16(Port));
+}
+
+void TClientSocket::Close()
+{
+    ++m_attempt;
+    m_opening = m_connected = false;
+    m_connectTimer.stop();
+    const QSignalBlocker quiet(m_socket);
+    m_socket->abort();
+}
+
+qint64 TClientSocket::SendText(const QByteArray &text)
+{
+    return m_connected ? m_socket->write(text) : -1;
+}
+
+QByteArray TClientSocket::ReceiveAll()
+{
+    return m_socket->readAll();
+}
+
+void TClientSocket::handleConnected()
+{
+    m_connectTimer.stop();
+    m_opening = false;
+    m_connected = true;
+    if (OnConnect)
+        OnConnect();
+}
+
+void TClientSocket::handleDisconnected()
+{
+    if (!m_connected)
+        return;
+    m_connected = false;
+    if (OnDisconnect)
+        OnDisconnect();
+}
+
+void TClientSocket::handleError()
+{
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (!m_connected) {
+        fail(errorCodeOf(error));
+        return;
+    }
+    // A peer that closes in order only disconnects; the disconnect event follows from the
+    // socket itself in both cases.
+    if (error != QAbstractSocket::RemoteHostClosedError && OnError)
+        OnError(errorCodeOf(error));
+}
+
+// Reports an attempt that cannot succeed from the event loop, as a real failure would be.
+void TClientSocket::failLater(int errorCode)
+{
+    const quint64 attempt = m_attempt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt, errorCode] {
+            if (attempt == m_attempt)
+                fail(errorCode);
+        },
+        Qt::QueuedConnection);
+}
+
+// Ends a connection attempt with an error event.
+void TClientSocket::fail(int errorCode)
+{
+    m_opening = false;
+    m_connectTimer.stop();
+    {
+        const QSignalBlocker quiet(m_socket);
+        m_socket->abort();
+    }
+    if (OnError)
+        OnError(errorCode);
+}
+
+} // namespace dialora

@@ -1,0 +1,132 @@
+// The meter closes itself once the host's window is gone: a real meter window on a private
+// Xvfb under openbox, linked over TCP to the stand-in host, which the test then ends.
+//
+// The meter runs in a child process: this test program started again with --meter-port, so
+// that the meter can be pointed at the host's port before its link opens.
+
+#include "DesktopSession.h"
+
+#include "app/Application.h"
+#include "frmMain/MainForm.h"
+#include "platform/ClientSocket.h"
+#include "platform/X11DesktopServices.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace dialora {
+namespace {
+
+using test::DesktopSession;
+using test::waitForLine;
+using namespace std::chrono_literals;
+
+// The child: a meter window whose link goes to 127.0.0.1:`port`. Ends with the meter.
+int runMeter(int argc, char **argv, int port)
+{
+    QString error;
+    auto desktop = X11DesktopServices::connect(&error);
+    if (!desktop) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    TApplication app(argc, argv);
+    try {
+        TMainForm meter(*desktop);
+        meter.RGXClient->Host = QStringLiteral("127.0.0.1");
+        meter.RGXClient->Port = port;
+        meter.OpenLink();
+        meter.show();
+        QObject::connect(&meter.tmrTick, &QTimer::timeout, [&] {
+            static bool announced = false;
+            if (!announced && meter.LinkReady) {
+                announced = true;
+                std::printf("linked\n");
+                std::fflush(stdout);
+            }
+        });
+        return app.exec();
+    } catch (const StartupAborted &aborted) {
+        return aborted.exitCode;
+    }
+}
+
+QString ownPath;
+
+// The stand-in host and a meter linked to it, on a desktop of their own.
+class HostWindowGoneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
+        host = session.startProcess(QStringLiteral(OBRINRGX_PATH),
+                                    {QStringLiteral("--port"), QStringLiteral("0"),
+                                     QStringLiteral("--stdin-control")});
+        ASSERT_NE(host, nullptr);
+        const auto listening = waitForLine(*host, QStringLiteral("listening on"));
+        ASSERT_TRUE(listening);
+        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
+        ASSERT_NE(hostWindow, 0u);
+
+        meter = session.startProcess(ownPath, {QStringLiteral("--meter-port"),
+                                               listening->section(u':', -1)});
+        ASSERT_NE(meter, nullptr);
+        ASSERT_TRUE(waitForLine(*meter, QStringLiteral("linked"))) << "the meter did not link";
+        ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx0")), 0u);
+    }
+
+    // The meter ends by itself, normally, while the host still serves.
+    void expectMeterClosesAlone()
+    {
+        ASSERT_TRUE(meter->state() == QProcess::NotRunning || meter->waitForFinished(5000))
+            << "the meter stayed open";
+        EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(meter->exitCode(), 0);
+        EXPECT_EQ(host->state(), QProcess::Running);
+    }
+
+    DesktopSession session{DesktopSession::WindowManager::Openbox};
+    QProcess *host = nullptr;
+    QProcess *meter = nullptr;
+    quint32 hostWindow = 0;
+};
+
+TEST_F(HostWindowGoneTest, MeterStaysWhileTheHostWindowIsThere)
+{
+    EXPECT_FALSE(meter->waitForFinished(500));
+}
+
+TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowCloses)
+{
+    host->write("close-window\n");
+    ASSERT_TRUE(waitForLine(*host, QStringLiteral("ok close-window")));
+    expectMeterClosesAlone();
+}
+
+TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowChangesItsTitle)
+{
+    ASSERT_TRUE(session.xdotool({QStringLiteral("set_window"), QStringLiteral("--name"),
+                                 QStringLiteral("Obrin RGX (renamed)"), QString::number(hostWindow)})
+                    .succeeded());
+    expectMeterClosesAlone();
+}
+
+} // namespace
+} // namespace dialora
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--meter-port") == 0)
+            return dialora::runMeter(argc, argv, std::atoi(argv[i + 1]));
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    dialora::ownPath = QCoreApplication::applicationFilePath();
+    return RUN_ALL_TESTS();
+}

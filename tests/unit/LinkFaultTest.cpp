@@ -1,0 +1,102 @@
+// The request cycle against the stand-in host in each of its fault modes, on the real
+// 10 ms timer: whatever the host does, the meter keeps going and recovers once it behaves.
+
+#include "LinkTestSupport.h"
+
+#include "HostProcess.h"
+#include "platform/ClientSocket.h"
+
+#include <gtest/gtest.h>
+
+namespace dialora {
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+using hostsim_test::HostProcess;
+
+class LinkFaultTest : public ::testing::Test
+{
+protected:
+    void startHost(const QStringList &fault)
+    {
+        host = std::make_unique<HostProcess>(
+            QStringList{QStringLiteral("--headless"), QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--stdin-control")}
+            + fault);
+        ASSERT_TRUE(host->start()) << host->error().toStdString();
+        meter = connectMeter(desktop.desktop, host->port());
+        ASSERT_NE(meter, nullptr);
+        QObject::connect(meter.get(), &TMainForm::replyHandled, [this](link::ReplyKind kind) {
+            if (kind == link::ReplyKind::Frequency)
+                ++cycles;
+        });
+        meter->tmrTick.start();
+    }
+
+    // Complete request cycles during `duration` of real time.
+    int cyclesDuring(std::chrono::milliseconds duration)
+    {
+        const int before = cycles;
+        pumpUntil([] { return false; }, duration);
+        return cycles - before;
+    }
+
+    MeterDesktop desktop;
+    std::unique_ptr<HostProcess> host;
+    std::unique_ptr<TMainForm> meter;
+    int cycles = 0;
+};
+
+struct FaultCase {
+    const char *mode;
+    QStringList extra;
+    int minimumCycles; // within 2.5 seconds; a garbled reply costs a second's time-out
+};
+
+class FaultModeTest : public LinkFaultTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultModeTest, CycleKeepsGoingAndRecoversWhenTheFaultEnds)
+{
+    const FaultCase &c = GetParam();
+    startHost(QStringList{QStringLiteral("--fault"), QString::fromLatin1(c.mode)} + c.extra);
+    EXPECT_GE(cyclesDuring(2500ms), c.minimumCycles) << c.mode;
+    ASSERT_TRUE(host->control("fault none").startsWith(QStringLiteral("ok")));
+    // An abandoned request is given up within a second; then the cycle runs at full rate.
+    cyclesDuring(1200ms);
+    EXPECT_GE(cyclesDuring(1s), 15) << "after " << c.mode;
+    EXPECT_TRUE(meter->RGXClient->Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FaultModeTest,
+    ::testing::Values(FaultCase{"none", {}, 40}, FaultCase{"split", {}, 10},
+                      FaultCase{"coalesced", {}, 10},
+                      // The seed fixes which replies are garbled, so the count is repeatable.
+                      FaultCase{"garbage", {QStringLiteral("--seed"), QStringLiteral("1")}, 1},
+                      FaultCase{"slow", {QStringLiteral("--delay"), QStringLiteral("100")}, 5},
+                      FaultCase{"silent", {}, 0}),
+    [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.mode); });
+
+TEST_F(LinkFaultTest, DroppedConnectionStopsTheCycleAndTheMeterStaysOpen)
+{
+    startHost({QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--drop-after"),
+               QStringLiteral("10")});
+    ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
+    EXPECT_GE(cycles, 4);
+    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->RGXClient->Active());
+    EXPECT_FALSE(meter->ClosingDone);
+}
+
+TEST_F(LinkFaultTest, HostThatEndsLeavesTheMeterRunning)
+{
+    startHost({});
+    EXPECT_GE(cyclesDuring(300ms), 3);
+    host.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
+    EXPECT_FALSE(meter->ClosingDone);
+}
+
+} // namespace
+} // namespace dialora

@@ -1,0 +1,336 @@
+// The request cycle over real TCP on 127.0.0.1 against a host whose answers the test writes.
+// The tests drive the 10 ms ticks themselves, so the rates are counted in ticks.
+
+#include "LinkTestSupport.h"
+
+#include "gauge/KemSMeter.h"
+#include "platform/ClientSocket.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace dialora {
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+
+class LinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        meter = connectMeter(desktop.desktop, host.port());
+        ASSERT_NE(meter, nullptr) << "the meter did not connect";
+    }
+
+    // One tick, then the events it sets off, until the cycle it may have started is complete.
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            meter->tmrTickTimer();
+            pumpUntil([&] { return !meter->RequestPending; }, 500ms);
+        }
+    }
+
+    // Ticks while the host stays silent: nothing to wait for.
+    void silentTick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            meter->tmrTickTimer();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    int handled(link::ReplyKind kind) const
+    {
+        return kind == link::ReplyKind::Level ? levelReplies : frequencyReplies;
+    }
+
+    void countReplies()
+    {
+        QObject::connect(meter.get(), &TMainForm::replyHandled, [this](link::ReplyKind kind) {
+            ++(kind == link::ReplyKind::Level ? levelReplies : frequencyReplies);
+        });
+    }
+
+    ScriptedHost host;
+    MeterDesktop desktop;
+    std::unique_ptr<TMainForm> meter;
+    int levelReplies = 0;
+    int frequencyReplies = 0;
+};
+
+TEST_F(LinkTest, ConnectShowsTheStatusAndStartsTheTimer)
+{
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    EXPECT_TRUE(meter->LinkReady);
+    auto fresh = std::make_unique<TMainForm>(desktop.desktop);
+    fresh->RGXClient->Host = QStringLiteral("127.0.0.1");
+    fresh->RGXClient->Port = host.port();
+    fresh->OpenLink();
+    EXPECT_FALSE(fresh->tmrTick.isActive()) << "the timer runs only once connected";
+    ASSERT_TRUE(pumpUntil([&] { return fresh->tmrTick.isActive(); }));
+    EXPECT_EQ(fresh->tmrTick.interval(), 10);
+}
+
+TEST_F(LinkTest, LevelEveryTwentyMillisecondsEachFollowedAtOnceByFrequency)
+{
+    countReplies();
+    tick(100);
+    QList<QByteArray> expected;
+    for (int i = 0; i < 50; ++i)
+        expected << "RX00;" << "FX00;";
+    EXPECT_EQ(host.requests, expected);
+    EXPECT_EQ(handled(link::ReplyKind::Level), 50);
+    EXPECT_EQ(handled(link::ReplyKind::Frequency), 50);
+}
+
+TEST_F(LinkTest, AtMostOneRequestOutstandingUntilTheReplyTimesOut)
+{
+    host.answer = [](const QByteArray &) { return QByteArray(); };
+    silentTick(2);
+    ASSERT_TRUE(pumpUntil([&] { return host.requests.size() == 1; }));
+    // The time-out starts with the request and counts the ticks after it.
+    silentTick(99);
+    pumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(host.requests.size(), 1);
+    silentTick(1);
+    ASSERT_TRUE(pumpUntil([&] { return host.requests.size() == 2; }));
+    EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "RX00;"}));
+}
+
+TEST_F(LinkTest, CycleRecoversWhenTheHostAnswersAgain)
+{
+    bool silent = true;
+    host.answer = [&](const QByteArray &request) {
+        return silent ? QByteArray() : ScriptedHost::realReply(request);
+    };
+    countReplies();
+    silentTick(50);
+    silent = false;
+    silentTick(60);
+    // The abandoned request is asked again after the time-out; from then on the cycle is whole.
+    pumpUntil([&] { return handled(link::ReplyKind::Frequency) >= 1; }, 1s);
+    EXPECT_GE(handled(link::ReplyKind::Frequency), 1);
+    pumpUntil([&] { return !meter->RequestPending; }, 1s);
+    const int before = handled(link::ReplyKind::Frequency);
+    tick(20);
+    EXPECT_EQ(handled(link::ReplyKind::Frequency), before + 10);
+}
+
+TEST_F(LinkTest, NeedlesStepEveryFiftyMilliseconds)
+{
+    host.answer = [](const QByteArray &) { return QByteArray(); };
+    meter->NeedleAcc = 0;
+    meter->LevelTarget = -100.0f;
+    meter->LevelShown = -121.0f;
+    const QList<float> expected{-117, -113, -109, -107, -105, -104, -103, -102, -101, -100};
+    QList<float> shown;
+    for (int t = 1; t <= 50; ++t) {
+        const float before = meter->LevelShown;
+        silentTick();
+        if (t % 5 == 0)
+            shown.append(meter->LevelShown);
+        else
+            EXPECT_EQ(meter->LevelShown, before) << "needle moved at tick " << t;
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(LinkTest, PeakHoldEndsAfterOneSecondWithoutANewPeak)
+{
+    meter->PeakAcc = 0;
+    meter->PeakResetDue = false;
+    tick(99);
+    EXPECT_FALSE(meter->PeakResetDue);
+    tick(1);
+    EXPECT_TRUE(meter->PeakResetDue);
+    EXPECT_EQ(meter->PeakAcc, 0u);
+}
+
+struct StreamCase {
+    const char *name;
+    QList<QByteArray> levelAnswer; // written one after another, each in its own write
+    QByteArray frequencyAnswer;
+    int levelReplies;
+    int frequencyReplies;
+};
+
+class StreamTest : public LinkTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(StreamTest, EveryCompleteReplyIsHandledInOrder)
+{
+    const StreamCase &c = GetParam();
+    host.answer = [&](const QByteArray &request) {
+        if (request.startsWith("FX"))
+            return c.frequencyAnswer;
+        // Separate writes a few milliseconds apart arrive as separate reads.
+        int delay = 0;
+        for (const QByteArray &part : c.levelAnswer) {
+            QTimer::singleShot(delay, &host, [this, part] { host.send(part); });
+            delay += 10;
+        }
+        return QByteArray();
+    };
+    countReplies();
+    silentTick(2);
+    pumpUntil([&] { return handled(link::ReplyKind::Frequency) == c.frequencyReplies
+                           && handled(link::ReplyKind::Level) == c.levelReplies; },
+              1s);
+    EXPECT_EQ(handled(link::ReplyKind::Level), c.levelReplies);
+    EXPECT_EQ(handled(link::ReplyKind::Frequency), c.frequencyReplies);
+    EXPECT_EQ(meter->LinkReady, c.frequencyReplies > 0);
+}
+
+const QByteArray kLevel = "RX00-00000073.5;";
+const QByteArray kFrequency = "FX0000007074000;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StreamTest,
+    ::testing::Values(
+        StreamCase{"oneEach", {kLevel}, kFrequency, 1, 1},
+        StreamCase{"levelInTwoReads", {"RX00-0000", "0073.5;"}, kFrequency, 1, 1},
+        StreamCase{"levelInManyReads", {"R", "X", "00-", "00000073", ".", "5", ";"}, kFrequency, 1, 1},
+        StreamCase{"bothInOneRead", {kLevel + kFrequency}, {}, 1, 1},
+        StreamCase{"bothAndAHalfInOneRead", {kLevel + kFrequency + "RX00-00"}, {}, 1, 1},
+        StreamCase{"garbageFirst", {QByteArray("\0\0xx;rx00-00000073.5;RX0;", 25) + kLevel}, kFrequency, 1, 1},
+        StreamCase{"wrongLengthThenGood", {"RX00-73.5;" + kLevel}, kFrequency, 1, 1},
+        StreamCase{"babbleIsDropped", {QByteArray(5000, 'A'), kLevel}, kFrequency, 1, 1},
+        StreamCase{"babbleSwallowsHalfAReply", {"RX00-0000" + QByteArray(5000, 'A'), "0073.5;"}, kFrequency, 0, 0},
+        StreamCase{"noFrequencyAnswer", {kLevel}, {}, 1, 0}),
+    [](const ::testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    int code;
+    const char *status;
+};
+
+class ErrorTextTest : public LinkTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorTextTest, StatusByErrorCodeAndTheHint)
+{
+    meter->RGXClientError(GetParam().code);
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QString::fromLatin1(GetParam().status));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
+              QStringLiteral("Click Right Mouse button!"));
+    EXPECT_FALSE(meter->LinkReady);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextTest,
+                         ::testing::Values(ErrorCase{10049, "Socket Error"},
+                                           ErrorCase{10060, "Socket TimeOut"},
+                                           ErrorCase{10061, "Check Ip Addr."},
+                                           ErrorCase{10065, ""}, ErrorCase{11001, ""},
+                                           ErrorCase{10050, ""}));
+
+// A meter that tries to connect to `hostText`:`port` and what its status line ends up with.
+class FailedOpenTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TMainForm> openTo(const QString &hostText, int port)
+    {
+        auto meter = std::make_unique<TMainForm>(desktop.desktop);
+        meter->RGXClient->Host = hostText;
+        meter->RGXClient->Port = port;
+        meter->OpenLink();
+        return meter;
+    }
+
+    static QString status(const TMainForm &meter)
+    {
+        return meter.KemSMeter1->Scale()->Text3()->Value();
+    }
+
+    MeterDesktop desktop;
+};
+
+TEST_F(FailedOpenTest, RefusedConnectionSaysCheckTheAddress)
+{
+    quint16 closedPort;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const auto meter = openTo(QStringLiteral("127.0.0.1"), closedPort);
+    ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("Click Right Mouse button!"));
+    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->tmrTick.isActive());
+}
+
+TEST_F(FailedOpenTest, BroadcastAndAnyAddressSaySocketError)
+{
+    for (const char *address : {"255.255.255.255", "0.0.0.0"}) {
+        const auto meter = openTo(QString::fromLatin1(address), 6969);
+        EXPECT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Socket Error"); }))
+            << address;
+    }
+}
+
+TEST_F(FailedOpenTest, PortOutOfRangeIsNotAvailableInRed)
+{
+    for (int port : {70000, -1}) {
+        const auto meter = openTo(QStringLiteral("127.0.0.1"), port);
+        EXPECT_EQ(status(*meter), QStringLiteral("RGX not avaiable!")) << port;
+        EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Color(), clRed);
+        EXPECT_FALSE(meter->RGXClient->Active());
+    }
+}
+
+TEST_F(FailedOpenTest, CloseBeforeAFailureArrivesReportsNothing)
+{
+    const auto meter = openTo(QStringLiteral("255.255.255.255"), 6969);
+    meter->KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("before"));
+    meter->RGXClient->Close();
+    pumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(status(*meter), QStringLiteral("before"));
+}
+
+TEST_F(LinkTest, SecondConnectStartsTheCycleAgain)
+{
+    meter->KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("something else"));
+    meter->OpenLink();
+    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
+    meter->tmrTick.stop();
+    EXPECT_EQ(host.connections, 2);
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    host.requests.clear();
+    tick(4);
+    EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;", "RX00;", "FX00;"}));
+}
+
+TEST_F(LinkTest, PeerClosingStopsTheTimerAndKeepsTheStatus)
+{
+    meter->tmrTick.start();
+    host.dropConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
+    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->RGXClient->Active());
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    EXPECT_FALSE(meter->ClosingDone);
+}
+
+TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)
+{
+    tick(3);
+    EXPECT_FALSE(meter->ClosingDone);
+    desktop.desktop.windows.clear();
+    silentTick();
+    EXPECT_TRUE(meter->ClosingDone);
+    EXPECT_FALSE(meter->tmrTick.isActive());
+    EXPECT_FALSE(meter->RGXClient->Active());
+}
+
+TEST_F(LinkTest, MeterClosesWhenTheHostWindowChangesItsTitle)
+{
+    desktop.desktop.windows.first().title = QStringLiteral("Obrin RGX - another title");
+    silentTick();
+    EXPECT_TRUE(meter->ClosingDone);
+}
+
+} // namespace
+} // namespace dialora

@@ -1,0 +1,95 @@
+#include "LinkTestSupport.h"
+
+#include "platform/ClientSocket.h"
+
+#include <QCoreApplication>
+
+namespace dialora::test {
+
+bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+ScriptedHost::ScriptedHost() : answer(realReply)
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedHost::onConnection);
+}
+
+QByteArray ScriptedHost::realReply(const QByteArray &request)
+{
+    const QByteArray receiver = request.mid(2, 2);
+    if (request.startsWith("RX"))
+        return "RX" + receiver + "-00000073.5;";
+    if (request.startsWith("FX"))
+        return "FX" + receiver + "00007074000;";
+    return {};
+}
+
+void ScriptedHost::send(const QByteArray &bytes)
+{
+    if (m_peer) {
+        m_peer->write(bytes);
+        m_peer->flush();
+    }
+}
+
+void ScriptedHost::dropConnection()
+{
+    if (m_peer)
+        m_peer->disconnectFromHost();
+}
+
+void ScriptedHost::onConnection()
+{
+    while (QTcpSocket *peer = m_server.nextPendingConnection()) {
+        ++connections;
+        m_peer = peer;
+        m_pending.clear();
+        connect(peer, &QTcpSocket::readyRead, this, &ScriptedHost::onReadyRead);
+    }
+}
+
+void ScriptedHost::onReadyRead()
+{
+    auto *peer = qobject_cast<QTcpSocket *>(sender());
+    m_pending += peer->readAll();
+    qsizetype end;
+    while ((end = m_pending.indexOf(';')) >= 0) {
+        const QByteArray request = m_pending.left(end + 1);
+        m_pending.remove(0, end + 1);
+        requests.append(request);
+        const QByteArray reply = answer(request);
+        if (!reply.isEmpty() && peer == m_peer)
+            send(reply);
+    }
+}
+
+MeterDesktop::MeterDesktop()
+{
+    desktop.addProcess(100, QStringLiteral("ObrinRGX"));
+    desktop.addProcess(200, QStringLiteral("Dialora"));
+    desktop.addWindow({kHostWindow, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+}
+
+std::unique_ptr<TMainForm> connectMeter(FakeDesktopServices &desktop, quint16 port)
+{
+    auto form = std::make_unique<TMainForm>(desktop);
+    form->RGXClient->Host = QStringLiteral("127.0.0.1");
+    form->RGXClient->Port = port;
+    form->OpenLink();
+    if (!pumpUntil([&] { return form->RGXClient->Connected(); }))
+        return nullptr;
+    form->tmrTick.stop();
+    return form;
+}
+
+} // namespace dialora::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "FakeDesktopServices.h"
+
+#include "frmMain/MainForm.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace dialora::test {
+
+// Processes events until `condition` holds or `timeout` passes; returns the condition.
+bool pumpUntil(const std::function<bool()> &condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A host on 127.0.0.1 whose answers the test writes: each request (the bytes up to and
+// including a ';') goes to `answer`, whose bytes are sent back at once. By default it answers
+// like a real host.
+class ScriptedHost : public QObject
+{
+public:
+    ScriptedHost();
+
+    quint16 port() const { return m_server.serverPort(); }
+    QList<QByteArray> requests;
+    int connections = 0;
+    std::function<QByteArray(const QByteArray &request)> answer;
+
+    // Sends bytes to the connected meter outside of any request.
+    void send(const QByteArray &bytes);
+    void dropConnection();
+
+    static QByteArray realReply(const QByteArray &request);
+
+private:
+    void onConnection();
+    void onReadyRead();
+
+    QTcpServer m_server;
+    QTcpSocket *m_peer = nullptr;
+    QByteArray m_pending;
+};
+
+// A desktop with the host's process and window, and one copy of the meter.
+class MeterDesktop
+{
+public:
+    MeterDesktop();
+
+    FakeDesktopServices desktop;
+    static constexpr WindowHandle kHostWindow = 10;
+};
+
+// The meter window connected to `host`; its timer is stopped so that a test drives the
+// ticks itself.
+std::unique_ptr<TMainForm> connectMeter(FakeDesktopServices &desktop, quint16 port);
+
+} // namespace dialora::test
