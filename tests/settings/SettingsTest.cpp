@@ -1,0 +1,560 @@
+#include "SettingsTestSupport.h"
+
+#include "platform/Convert.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+using namespace dialora;
+using namespace settings_test;
+
+namespace {
+
+// The defaults as documented, spelled out here rather than taken from the code under test.
+TMeterSettings documentedDefaults()
+{
+    TMeterSettings s;
+    s.RxCount = 1;
+    s.TickReadFromRgx = 20;
+    s.TickRefreshNeedle = 50;
+    s.TickResetPeak = 1000;
+    s.StayOnTop = true;
+    s.HostAddress = QStringLiteral("255.255.255.255");
+    s.HostPort = 6969;
+    s.dBmTextOn = true;
+    s.dBmTextBicolor = true;
+    s.QrgOffsetOn = true;
+    s.QrgVisible = true;
+    return s;
+}
+
+// Every setting away from its default, and the booleans the other way round from there.
+TMeterSettings unusualSettings()
+{
+    TMeterSettings s;
+    s.RxCount = 3;
+    s.TickReadFromRgx = 40;
+    s.TickRefreshNeedle = 25;
+    s.TickResetPeak = std::numeric_limits<quint32>::max();
+    s.PeakActive = true;
+    s.HostOffset = QPoint(-120, 35);
+    s.StayOnTop = false;
+    s.WindowLocked = true;
+    s.HostAddress = QStringLiteral("127.0.0.1");
+    s.HostPort = 65535;
+    s.Xfactor = -2;
+    s.dBmTextOn = false;
+    s.dBmTextBicolor = false;
+    s.QrgOffset = std::numeric_limits<quint64>::max();
+    s.QrgOffsetOn = false;
+    s.QrgVisible = false;
+    return s;
+}
+
+TMeterSettings extremeSettings()
+{
+    TMeterSettings s;
+    s.RxCount = 0;
+    s.TickReadFromRgx = 2147483648u;
+    s.TickRefreshNeedle = 0;
+    s.TickResetPeak = 1;
+    s.HostOffset = QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
+    s.StayOnTop = true;
+    s.HostAddress = QString();
+    s.HostPort = 0;
+    s.Xfactor = 60;
+    s.dBmTextOn = true;
+    s.dBmTextBicolor = true;
+    s.QrgOffset = 0;
+    s.QrgOffsetOn = true;
+    s.QrgVisible = true;
+    return s;
+}
+
+// What a first save of the defaults writes for a receiver, with the gauge 105 pixels high.
+QByteArray firstFile(const QByteArray &rxName)
+{
+    return "[" + rxName + "]\n"
+           "Idx=1\n"
+           "\n\n"
+           "[Needles]\n"
+           "TickReadFromRgx=20\n"
+           "TickRefreshNeedle=50\n"
+           "TickResetPeak=1000\n"
+           "PeakActive=0\n"
+           "\n\n"
+           "[Form]\n"
+           "RGX_SM_offset_X=0\n"
+           "RGX_SM_offset_Y=0\n"
+           "StayOnTop=1\n"
+           "WindowLocked=0\n"
+           "Height=105\n"
+           "Xfactor=0\n"
+           "\n\n"
+           "[RGXIpData]\n"
+           "IpAddress=255.255.255.255\n"
+           "IpPort=6969\n"
+           "\n\n"
+           "[dBmText]\n"
+           "State=1\n"
+           "Color=1\n"
+           "\n\n"
+           "[Qrg]\n"
+           "QrgOffset=0\n"
+           "Offset=1\n"
+           "Visible=1\n";
+}
+
+const QString kSettingsFolder = QStringLiteral("/Tarvik/Dialora");
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    QString settingsFolder() const { return m_appData.path() + kSettingsFolder; }
+
+    QString settingsFile(const QString &rxName = QStringLiteral("Rx1")) const
+    {
+        return settingsFolder() + QStringLiteral("/Dialora_") + rxName + QStringLiteral(".ini");
+    }
+
+    TMeterSettings load(const QString &rxName = QStringLiteral("Rx1"))
+    {
+        TMeterSettings settings;
+        LoadSettings(rxName, settings, m_recorder.function());
+        return settings;
+    }
+
+    void save(const TMeterSettings &settings, const QString &rxName = QStringLiteral("Rx1"))
+    {
+        SaveSettings(rxName, settings, 105, m_recorder.function());
+    }
+
+    const QList<Report> &reports() const { return m_recorder.reports(); }
+
+    // One message box, captioned "Error", whose text holds all the given parts.
+    void expectOneError(const QStringList &parts) const
+    {
+        ASSERT_EQ(reports().size(), 1);
+        EXPECT_EQ(reports().first().caption, QStringLiteral("Error"));
+        for (const QString &part : parts)
+            EXPECT_TRUE(reports().first().text.contains(part))
+                    << reports().first().text.toStdString() << "\nlacks " << part.toStdString();
+    }
+
+    QTemporaryDir m_appData;
+    EnvironmentGuard m_appDataVariable{"APPDATA", QFile::encodeName(m_appData.path())};
+    ReportRecorder m_recorder;
+};
+
+// ---- where the file is --------------------------------------------------------------------
+
+struct PathCase {
+    const char *name;
+    std::optional<QByteArray> appData;
+    std::optional<QByteArray> configHome;
+    QString expected;
+};
+
+void PrintTo(const PathCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class SettingsPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsPathTest, UsesTheApplicationDataFolder)
+{
+    const EnvironmentGuard appData("APPDATA", GetParam().appData);
+    const EnvironmentGuard configHome("XDG_CONFIG_HOME", GetParam().configHome);
+    const EnvironmentGuard home("HOME", QByteArray("/home/user"));
+    EXPECT_EQ(SettingsPath(QStringLiteral("Rx2")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, SettingsPathTest, ::testing::Values(
+    PathCase{"APPDATA", "/data/roaming", "/xdg",
+             QStringLiteral("/data/roaming/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"empty APPDATA", "", "/xdg", QStringLiteral("/xdg/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"no APPDATA", std::nullopt, "/xdg",
+             QStringLiteral("/xdg/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"neither", std::nullopt, std::nullopt,
+             QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"empty XDG_CONFIG_HOME", std::nullopt, "",
+             QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")}));
+
+// An application-data folder below base, made of folders whose names are at most 100
+// characters long, such that the settings file path of Rx1 has `length` characters.
+QString appDataForPathLength(const QString &base, int length, QChar filler = u'p')
+{
+    const qsizetype suffix = (kSettingsFolder + QStringLiteral("/Dialora_Rx1.ini")).size();
+    QString folder = base;
+    qsizetype missing = length - suffix - base.size();
+    for (; missing > 101; missing -= 100)
+        folder += u'/' + QString(99, filler);
+    return folder + u'/' + QString(missing - 1, filler);
+}
+
+TEST_F(SettingsTest, PathOfAtMost511CharactersIsAccepted)
+{
+    for (int length : {511, 512}) {
+        SCOPED_TRACE(length);
+        const QString appData = appDataForPathLength(m_appData.path(), length);
+        const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
+        if (length <= kMaxSettingsPathLength) {
+            EXPECT_EQ(SettingsPath(QStringLiteral("Rx1")).size(), length);
+        } else {
+            EXPECT_THROW(SettingsPath(QStringLiteral("Rx1")), PlatformError);
+        }
+    }
+}
+
+// The limit is on the path's 8-bit form, as the file system sees it.
+TEST_F(SettingsTest, PathLengthCountsBytes)
+{
+    const QString appData = appDataForPathLength(m_appData.path(), 500, u'\u00E9');
+    const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
+    EXPECT_THROW(SettingsPath(QStringLiteral("Rx1")), PlatformError);
+}
+
+// ---- loading ------------------------------------------------------------------------------
+
+TEST_F(SettingsTest, NothingStoredGivesTheDefaults)
+{
+    EXPECT_EQ(load(), documentedDefaults());
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_appData.path() + QStringLiteral("/Tarvik")));
+}
+
+struct LoadCase {
+    const char *name;
+    QByteArray text;
+    void (*change)(TMeterSettings &expected);
+};
+
+void PrintTo(const LoadCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class LoadTest : public SettingsTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTest, ReadsTheFileOverTheDefaults)
+{
+    writeFile(settingsFile(), GetParam().text);
+    TMeterSettings expected = documentedDefaults();
+    GetParam().change(expected);
+    EXPECT_EQ(load(), expected);
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
+    LoadCase{"PeakActive 7 is true", "[Needles]\nPeakActive=7\n",
+             [](TMeterSettings &s) { s.PeakActive = true; }},
+    LoadCase{"StayOnTop yes keeps the default", "[Form]\nStayOnTop=yes\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"StayOnTop 0", "[Form]\nStayOnTop=0\n",
+             [](TMeterSettings &s) { s.StayOnTop = false; }},
+    LoadCase{"TickReadFromRgx in hex", "[Needles]\nTickReadFromRgx=0x1E\n",
+             [](TMeterSettings &s) { s.TickReadFromRgx = 30; }},
+    LoadCase{"Xfactor 60 as stored", "[Form]\nXfactor=60\n",
+             [](TMeterSettings &s) { s.Xfactor = 60; }},
+    LoadCase{"negative Xfactor", "[Form]\nXfactor=-3\n",
+             [](TMeterSettings &s) { s.Xfactor = -3; }},
+    LoadCase{"IpPort 0 as stored", "[RGXIpData]\nIpPort=0\n",
+             [](TMeterSettings &s) { s.HostPort = 0; }},
+    LoadCase{"Idx from the receiver's own section", "[Rx2]\nIdx=2\n[Rx1]\nIdx=3\n",
+             [](TMeterSettings &s) { s.RxCount = 3; }},
+    LoadCase{"negative host offset", "[Form]\nRGX_SM_offset_X=-40\nRGX_SM_offset_Y=-7\n",
+             [](TMeterSettings &s) { s.HostOffset = QPoint(-40, -7); }},
+    LoadCase{"negative interval as the save writes large ones", "[Needles]\nTickResetPeak=-1\n",
+             [](TMeterSettings &s) { s.TickResetPeak = 4294967295u; }},
+    LoadCase{"interval beyond 32 bits", "[Needles]\nTickRefreshNeedle=4294967296\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"huge Xfactor", "[Form]\nXfactor=99999999999\n", [](TMeterSettings &) {}},
+    LoadCase{"names in other case",
+             "[needles]\ntickreadfromrgx=33\n[RX1]\nidx=4\n[QRG]\nVISIBLE=0\n",
+             [](TMeterSettings &s) {
+                 s.TickReadFromRgx = 33;
+                 s.RxCount = 4;
+                 s.QrgVisible = false;
+             }},
+    LoadCase{"blanks and quotes", "[RGXIpData]\nIpAddress = \"127.0.0.1\" \nIpPort =  7000 \n",
+             [](TMeterSettings &s) {
+                 s.HostAddress = QStringLiteral("127.0.0.1");
+                 s.HostPort = 7000;
+             }},
+    LoadCase{"Height is not read", "[Form]\nHeight=500\n", [](TMeterSettings &) {}},
+    LoadCase{"largest QrgOffset", "[Qrg]\nQrgOffset=18446744073709551615\n",
+             [](TMeterSettings &s) { s.QrgOffset = 18446744073709551615u; }},
+    LoadCase{"QrgOffset in hex", "[Qrg]\nQrgOffset=0x10\n",
+             [](TMeterSettings &s) { s.QrgOffset = 16; }},
+    LoadCase{"switches the other way",
+             "[Form]\nWindowLocked=1\n[dBmText]\nState=0\nColor=0\n[Qrg]\nOffset=0\nVisible=0\n",
+             [](TMeterSettings &s) {
+                 s.WindowLocked = true;
+                 s.dBmTextOn = false;
+                 s.dBmTextBicolor = false;
+                 s.QrgOffsetOn = false;
+                 s.QrgVisible = false;
+             }},
+    LoadCase{"first of duplicate keys", "[Form]\nXfactor=2\nXfactor=5\n",
+             [](TMeterSettings &s) { s.Xfactor = 2; }},
+    LoadCase{"huge Idx", "[Rx1]\nIdx=" + QByteArray(1024 * 1024, '9') + "\n",
+             [](TMeterSettings &) {}}));
+
+struct BadOffsetCase {
+    const char *name;
+    QByteArray value;
+};
+
+void PrintTo(const BadOffsetCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class BadQrgOffsetTest : public SettingsTest, public ::testing::WithParamInterface<BadOffsetCase>
+{};
+
+// One bad value is reported, counts as 0 and does not stop the keys read after it.
+TEST_P(BadQrgOffsetTest, IsReportedAndTheRestIsRead)
+{
+    writeFile(settingsFile(), "[Qrg]\nQrgOffset=" + GetParam().value + "\nOffset=1\nVisible=0\n");
+    TMeterSettings settings;
+    settings.QrgOffset = 5;
+    settings.QrgOffsetOn = false;
+    settings.QrgVisible = true;
+
+    LoadSettings(QStringLiteral("Rx1"), settings, m_recorder.function());
+
+    expectOneError({QStringLiteral("'%1' is not a valid integer value")
+                            .arg(QString::fromLatin1(GetParam().value)),
+                    settingsFile()});
+    EXPECT_EQ(settings.QrgOffset, 0u);
+    EXPECT_TRUE(settings.QrgOffsetOn);
+    EXPECT_FALSE(settings.QrgVisible);
+
+    save(settings);
+    EXPECT_TRUE(readFile(settingsFile()).startsWith("[Qrg]\nQrgOffset=0\nOffset=1\nVisible=0\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadQrgOffsetTest, ::testing::Values(
+    BadOffsetCase{"letters", "abc"},
+    BadOffsetCase{"empty", ""},
+    BadOffsetCase{"negative", "-1"},
+    BadOffsetCase{"one above 64 bits", "18446744073709551616"},
+    BadOffsetCase{"two numbers", "12 34"}));
+
+TEST_F(SettingsTest, TooLongPathIsReportedAndTheDefaultsApply)
+{
+    const EnvironmentGuard variable(
+            "APPDATA", QFile::encodeName(appDataForPathLength(m_appData.path(), 512)));
+    EXPECT_EQ(load(), documentedDefaults());
+    expectOneError({QStringLiteral("511")});
+}
+
+TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndTheDefaultsApply)
+{
+    writeFile(settingsFile() + QStringLiteral("/inside"), "a folder in the file's place");
+    EXPECT_EQ(load(), documentedDefaults());
+    expectOneError({settingsFile()});
+}
+
+struct GarbageCase {
+    const char *name;
+    QByteArray (*content)();
+};
+
+void PrintTo(const GarbageCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class GarbageFileTest : public SettingsTest, public ::testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(GarbageFileTest, LoadsTheDefaultsAndSavesOverIt)
+{
+    writeFile(settingsFile(), GetParam().content());
+    EXPECT_EQ(load(), documentedDefaults());
+    save(unusualSettings());
+    EXPECT_EQ(load(), unusualSettings());
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, GarbageFileTest, ::testing::Values(
+    GarbageCase{"random bytes", [] {
+        std::mt19937 generator(7);
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(generator() & 0xFF);
+        return bytes;
+    }},
+    GarbageCase{"NUL bytes", [] { return QByteArray(4096, '\0'); }},
+    GarbageCase{"NUL inside the keys", [] {
+        return QByteArrayLiteral("[Form]\nXfac\0tor=9\n[Need\0les]\nPeakActive=1\n");
+    }},
+    GarbageCase{"1 MiB line", [] { return QByteArray(1024 * 1024, 'x'); }},
+    GarbageCase{"sections without brackets", [] {
+        return QByteArray("Needles\nPeakActive=1\nForm]\nXfactor=9\n[Qrg\nVisible=0\n");
+    }}));
+
+// ---- saving -------------------------------------------------------------------------------
+
+TEST_F(SettingsTest, FirstSaveCreatesTheFolderAndWritesEveryKeyInOrder)
+{
+    for (const QString &rxName : {QStringLiteral("Rx1"), QStringLiteral("Rx3")}) {
+        SCOPED_TRACE(rxName.toStdString());
+        save(load(rxName), rxName);
+        EXPECT_EQ(readFile(settingsFile(rxName)), firstFile(rxName.toLatin1()));
+    }
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+class RoundTripTest : public SettingsTest,
+                      public ::testing::WithParamInterface<TMeterSettings (*)()>
+{};
+
+TEST_P(RoundTripTest, GivesBackEverySetting)
+{
+    const TMeterSettings saved = GetParam()();
+    save(saved);
+    EXPECT_EQ(load(), saved);
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RoundTripTest,
+                         ::testing::Values(unusualSettings, extremeSettings));
+
+TEST_F(SettingsTest, EachReceiverHasItsOwnFile)
+{
+    save(unusualSettings(), QStringLiteral("Rx1"));
+    save(extremeSettings(), QStringLiteral("Rx2"));
+    EXPECT_EQ(load(QStringLiteral("Rx1")), unusualSettings());
+    EXPECT_EQ(load(QStringLiteral("Rx2")), extremeSettings());
+    EXPECT_TRUE(readFile(settingsFile(QStringLiteral("Rx2"))).startsWith("[Rx2]\nIdx=0\n"));
+}
+
+TEST_F(SettingsTest, SaveKeepsEverythingElseInTheFile)
+{
+    writeFile(settingsFile(),
+              "; my meter\n"
+              "[Rx1]\n"
+              "Idx=2\n"
+              "Comment=first copy\n"
+              "\n"
+              "[Needles]\n"
+              "TickReadFromRgx=33\n"
+              "; how long the peak stays\n"
+              "TickResetPeak=2000\n"
+              "\n"
+              "[Rx2]\n"
+              "Idx=2\n"
+              "\n"
+              "[Mine]\n"
+              "colour=blue\n"
+              "; the end\n");
+    save(load());
+    EXPECT_EQ(readFile(settingsFile()),
+              QByteArray("; my meter\n"
+                         "\n\n"
+                         "[Rx1]\n"
+                         "Idx=2\n"
+                         "Comment=first copy\n"
+                         "\n\n"
+                         "[Needles]\n"
+                         "TickReadFromRgx=33\n"
+                         "\n"
+                         "; how long the peak stays\n"
+                         "TickResetPeak=2000\n"
+                         "TickRefreshNeedle=50\n"
+                         "PeakActive=0\n"
+                         "\n\n"
+                         "[Rx2]\n"
+                         "Idx=2\n"
+                         "\n\n"
+                         "[Mine]\n"
+                         "colour=blue\n"
+                         "\n\n"
+                         "; the end\n"
+                         "\n\n"
+                         "[Form]\n"
+                         "RGX_SM_offset_X=0\n"
+                         "RGX_SM_offset_Y=0\n"
+                         "StayOnTop=1\n"
+                         "WindowLocked=0\n"
+                         "Height=105\n"
+                         "Xfactor=0\n"
+                         "\n\n"
+                         "[RGXIpData]\n"
+                         "IpAddress=255.255.255.255\n"
+                         "IpPort=6969\n"
+                         "\n\n"
+                         "[dBmText]\n"
+                         "State=1\n"
+                         "Color=1\n"
+                         "\n\n"
+                         "[Qrg]\n"
+                         "QrgOffset=0\n"
+                         "Offset=1\n"
+                         "Visible=1\n"));
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+// A disk that fills up during the save: the old file must survive whole.
+TEST_F(SettingsTest, SaveFailingMidwayKeepsTheOldFile)
+{
+    save(unusualSettings());
+    const QByteArray before = readFile(settingsFile());
+    {
+        const FileSizeLimit fullDisk(64);
+        save(extremeSettings());
+    }
+    expectOneError({settingsFile(), QStringLiteral("not saved")});
+    EXPECT_EQ(readFile(settingsFile()), before);
+    EXPECT_EQ(folderEntries(settingsFolder()), QStringList{QStringLiteral("Dialora_Rx1.ini")});
+    EXPECT_EQ(load(), unusualSettings());
+}
+
+TEST_F(SettingsTest, FolderThatCannotBeCreatedIsReported)
+{
+    const QString blocker = m_appData.path() + QStringLiteral("/Tarvik");
+    writeFile(blocker, "a file where the folder belongs");
+    save(unusualSettings());
+    expectOneError({settingsFolder(), QStringLiteral("not saved")});
+    EXPECT_EQ(readFile(blocker), QByteArray("a file where the folder belongs"));
+}
+
+TEST_F(SettingsTest, FolderInTheFilesPlaceIsReportedAndKept)
+{
+    const QString inside = settingsFile() + QStringLiteral("/inside");
+    writeFile(inside, "kept");
+    save(unusualSettings());
+    expectOneError({settingsFile(), QStringLiteral("not saved")});
+    EXPECT_EQ(readFile(inside), QByteArray("kept"));
+}
+
+TEST_F(SettingsTest, TooLongPathIsReportedAndTheOldFileKept)
+{
+    const QString appData = appDataForPathLength(m_appData.path(), 512);
+    const QString oldFile = appData + kSettingsFolder + QStringLiteral("/Dialora_Rx1.ini");
+    writeFile(oldFile, "[Rx1]\nIdx=4\n");
+    const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
+    save(unusualSettings());
+    expectOneError({QStringLiteral("511"), QStringLiteral("not saved")});
+    EXPECT_EQ(readFile(oldFile), QByteArray("[Rx1]\nIdx=4\n"));
+}
+
+TEST_F(SettingsTest, PathOf511CharactersIsSaved)
+{
+    const QString appData = appDataForPathLength(m_appData.path(), 511);
+    const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
+    save(unusualSettings());
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_EQ(load(), unusualSettings());
+}
+
+} // namespace
