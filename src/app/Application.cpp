@@ -1,25 +1,8 @@
 #include "app/Application.h"
 
-#include "platform/Convert.h"
-
-#include <QMessageBox>
+#include "platform/ErrorReport.h"
 
 namespace dialora {
-
-namespace {
-
-void showInMessageBox(const QString &message)
-{
-    QMessageBox::critical(nullptr, QApplication::applicationName(), message);
-}
-
-TApplication::ErrorDisplay &errorDisplay()
-{
-    static TApplication::ErrorDisplay display = showInMessageBox;
-    return display;
-}
-
-} // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -34,24 +17,6 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         ShowException(std::current_exception());
         return false;
     }
-}
-
-void TApplication::SetErrorDisplay(ErrorDisplay display)
-{
-    errorDisplay() = display ? std::move(display) : ErrorDisplay(showInMessageBox);
-}
-
-void TApplication::ShowException(const std::exception_ptr &error)
-{
-    // Only the program's own errors carry a message meant for the user.
-    QString message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlatformError &known) {
-        message = known.message();
-    } catch (...) {
-    }
-    errorDisplay()(message);
 }
 
 } // namespace dialora

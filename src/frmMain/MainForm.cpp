@@ -2,6 +2,7 @@
 #include "frmMain/MainForm.h"
 
 #include "gauge/KemSMeter.h"
+#include "gauge/SMeterFace.h"
 #include "platform/ClientSocket.h"
 #include "platform/Convert.h"
 
@@ -11,7 +12,6 @@ namespace dialora {
 
 namespace {
 
-constexpr QSize kGaugeDesignSize(264, 105);
 constexpr int kMaxTitleLength = 255;
 
 struct ReceiverLook {
@@ -46,7 +46,7 @@ void TMainForm::ConfigureWindow()
     setFont(font);
 
     KemSMeter1 = new TKemSMeter(this);
-    KemSMeter1->setGeometry(QRect(QPoint(0, 0), kGaugeDesignSize));
+    ApplySMeterFace(*KemSMeter1);
     ConfigureLink();
 }
 
@@ -71,12 +71,18 @@ void TMainForm::FormCreate()
     setWindowTitle(windowTitle() + u'_' + RxName);
     CaptionCopy = windowTitle();
     SelectReceiver(RxName);
+    KemSMeter1->ComputesXFactors();
+    LoadSettings(RxName, *this, SettingsErrorReport());
+    RGXClient->Host = HostAddress;
+    RGXClient->Port = HostPort;
 
+    KemSMeter1->ResizeWin(Xfactor);
     resize(KemSMeter1->width() - 1, KemSMeter1->height() - 1);
     PlaceBesideHost();
 
     Dragging = false;
     DragStart = {};
+    KemSMeter1->BaseSettings()->SetEdgePenLineJoin(false);
     LevelTarget = LevelShown = -121.0f;
     ClosingDone = false;
     DecimalSep = DetectDecimalSep();
@@ -162,6 +168,14 @@ char TMainForm::DetectDecimalSep()
     return '.';
 }
 
+// Settings errors are shown and the program carries on.
+ErrorReport TMainForm::SettingsErrorReport()
+{
+    return [this](const QString &text, const QString &caption) {
+        m_services.messageBox(text, caption);
+    };
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     bool canClose = true;
@@ -174,6 +188,9 @@ void TMainForm::FormCloseQuery(bool &canClose)
     if (!ClosingDone) {
         tmrTick.stop();
         RGXClient->Close();
+        HostAddress = RGXClient->Host;
+        HostPort = RGXClient->Port;
+        SaveSettings(RxName, *this, KemSMeter1->height(), SettingsErrorReport());
     }
     ClosingDone = true;
     canClose = true;

@@ -2,6 +2,7 @@
 
 #include "frmMain/LinkProtocol.h"
 #include "platform/DesktopServices.h"
+#include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,7 +27,7 @@ struct StartupAborted {
 inline QString CaptionCopy;
 
 // The meter window: a borderless window filled by the gauge, serving one receiver of the host.
-class TMainForm : public QWidget
+class TMainForm : public QWidget, public TMeterSettings
 {
     Q_OBJECT
 
@@ -47,18 +48,10 @@ public:
     QList<quint32> OwnPids;
     QString HostTitle;
     WindowHandle HostWindow = 0;
-    quint32 RxCount = 0;
     QString RxName;
     char DecimalSep = '.';
     bool ClosingDone = false;
     QString HelpFile;
-
-    // Settings that the start-up applies. The intervals are in milliseconds.
-    int Xfactor = 0;
-    QPoint HostOffset;
-    quint32 TickReadFromRgx = 20;
-    quint32 TickRefreshNeedle = 50;
-    quint32 TickResetPeak = 1000;
 
     // Dragging and following the host.
     bool Dragging = false;
@@ -89,6 +82,7 @@ public:
     float LevelTarget = -121.0f;
     float LevelShown = -121.0f;
     float NeedleStep = 0;
+    QString SUnitLabel;
     bool PeakResetDue = false;
 
     quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
@@ -113,6 +107,12 @@ public:
     // One step of the level needle toward LevelTarget, and of the peak needle.
     void MoveNeedles();
 
+    // The readout of the replies' values.
+    void HandleLevel(int field1, int field2, const QString &value);
+    float ParseLevel(const QString &text) const;
+    void ShowDbmText(float dbm);
+    void HandleFrequency(int field1, int field2, const QString &value);
+
 signals:
     // A reply passed the checks and was handled.
     void replyHandled(link::ReplyKind kind);
@@ -125,6 +125,7 @@ private:
     void ConfigureWindow();
     void PlaceBesideHost();
     void FormCloseQuery(bool &canClose);
+    ErrorReport SettingsErrorReport();
     void HandleLevelReply(const link::Reply &reply);
     void HandleFrequencyReply(const link::Reply &reply);
     void ConfigureLink();

@@ -2,9 +2,9 @@
 // request/reply texts.
 #include "frmMain/MainForm.h"
 
-#include "frmMain/Readout.h"
 #include "gauge/KemSMeter.h"
 #include "platform/ClientSocket.h"
+#include "platform/ErrorReport.h"
 
 namespace dialora {
 
@@ -96,7 +96,12 @@ void TMainForm::RGXClientRead()
     while ((end = m_received.indexOf(';')) >= 0) {
         const QByteArray reply = m_received.left(end + 1);
         m_received.remove(0, end + 1);
-        HandleReply(QString::fromLatin1(reply));
+        try {
+            HandleReply(QString::fromLatin1(reply));
+        } catch (...) {
+            // A value that does not convert: reported, and the replies after it still count.
+            ShowException(std::current_exception());
+        }
     }
     // A peer that never ends a reply cannot make the buffer grow without bound.
     if (m_received.size() > kMaxPendingBytes)
@@ -174,41 +179,21 @@ void TMainForm::HandleReply(const QString &text)
 }
 
 // A level reply moves the needles one step and asks for the frequency at once.
-void TMainForm::HandleLevelReply(const link::Reply &)
+void TMainForm::HandleLevelReply(const link::Reply &reply)
 {
     CmdIndex = 1;
+    HandleLevel(reply.field1, reply.field2, reply.value);
     MoveNeedles();
     SendRequest();
 }
 
 // The frequency reply completes the cycle: the next level request may go out.
-void TMainForm::HandleFrequencyReply(const link::Reply &)
+void TMainForm::HandleFrequencyReply(const link::Reply &reply)
 {
     CmdIndex = 0;
+    HandleFrequency(reply.field1, reply.field2, reply.value);
     RequestPending = false;
     LinkReady = true;
-}
-
-void TMainForm::MoveNeedles()
-{
-    if (LevelTarget < readout::kFloorDbm)
-        LevelTarget = readout::kFloorDbm;
-    LevelShown = readout::StepToward(LevelTarget, LevelShown, NeedleStep);
-    TNeedle *level = KemSMeter1->Neddle1();
-    TNeedle *peak = KemSMeter1->Neddle2();
-    level->SetValue(float(readout::DbmToScale(LevelShown)));
-    if (!peak->Enabled())
-        return;
-    if (PeakResetDue) {
-        if (level->Value() < peak->Value())
-            peak->SetValue(peak->Value() - 1);
-        if (peak->Value() < level->Value())
-            PeakResetDue = false;
-    }
-    if (peak->Value() < level->Value()) {
-        peak->SetValue(level->Value());
-        PeakAcc = 0; // a new peak: the hold starts again
-    }
 }
 
 } // namespace dialora

@@ -2,6 +2,8 @@
 
 #include "gauge/Truncate.h"
 
+#include <cmath>
+
 namespace dialora::readout {
 
 int DbmToScale(float dbm)
@@ -26,6 +28,37 @@ float StepToward(float target, float shown, float &step)
     const float next = shown + step;
     const bool overshoots = movingDown ? next < target : next > target;
     return overshoots ? target : next;
+}
+
+void SUnitOf(float dbm, QString &label)
+{
+    struct Band {
+        float below;
+        const char *label;
+    };
+    static constexpr Band kBands[] = {
+        {-121, "S0"}, {-115, "S1"}, {-109, "S2"}, {-103, "S3"}, {-97, "S4"},
+        {-91, "S5"}, {-85, "S6"}, {-79, "S7"}, {-73, "S8"}, {-63, "S9"},
+        {-53, "S9+10"}, {-43, "S9+20"}, {-33, "S9+30"}, {-23, "S9+40"},
+    };
+    if (std::isnan(dbm))
+        return;
+    for (const Band &band : kBands) {
+        if (dbm < band.below) {
+            label = QString::fromLatin1(band.label);
+            return;
+        }
+    }
+    // There is no "S9+50": the label jumps to "S9+60" at -23 dBm.
+    label = QStringLiteral("S9+60");
+}
+
+QString GroupThousands(quint64 value)
+{
+    QString text = QString::number(value);
+    for (qsizetype point = text.size() - 3; point > 0; point -= 3)
+        text.insert(point, u'.');
+    return text;
 }
 
 } // namespace dialora::readout

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <limits>
 
 namespace dialora {
@@ -90,6 +91,26 @@ qint64 StrToInt64(const QString &text)
 quint64 StrToUInt64(const QString &text)
 {
     return parseInteger(text, false).magnitude;
+}
+
+double StrToFloat(const QString &text)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+QString FloatToStrF(double value, int precision, int digits)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (std::isfinite(value) && std::abs(value) >= std::pow(10.0, precision))
+        return locale.toString(value, 'g', precision);
+    return locale.toString(value, 'f', digits);
 }
 
 QString FloatToStr(double value)

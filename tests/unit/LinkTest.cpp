@@ -142,11 +142,13 @@ TEST_F(LinkTest, NeedlesStepEveryFiftyMilliseconds)
 
 TEST_F(LinkTest, PeakHoldEndsAfterOneSecondWithoutANewPeak)
 {
+    // A level that stays put makes no new peak.
+    host.answer = [](const QByteArray &) { return QByteArray(); };
     meter->PeakAcc = 0;
     meter->PeakResetDue = false;
-    tick(99);
+    silentTick(99);
     EXPECT_FALSE(meter->PeakResetDue);
-    tick(1);
+    silentTick(1);
     EXPECT_TRUE(meter->PeakResetDue);
     EXPECT_EQ(meter->PeakAcc, 0u);
 }

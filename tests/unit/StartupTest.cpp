@@ -2,6 +2,7 @@
 
 #include "frmMain/MainForm.h"
 #include "gauge/KemSMeter.h"
+#include "gauge/SMeterFace.h"
 
 #include <QLocale>
 
@@ -97,12 +98,15 @@ TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
 {
     const IdentityCase &c = GetParam();
     addCopies(c.copies);
-    const TColor designColor = TText().Color();
+    TKemSMeter designed;
+    ApplySMeterFace(designed);
+    const TColor designColor = designed.Scale()->Text4()->Color();
     const auto form = start();
 
     EXPECT_EQ(form->windowTitle(), QString::fromLatin1(c.caption));
     EXPECT_EQ(CaptionCopy, QString::fromLatin1(c.caption));
-    EXPECT_EQ(form->RxCount, quint32(c.copies));
+    EXPECT_EQ(form->RxName, QString::fromLatin1(c.label));
+    EXPECT_EQ(form->RxCount, 1u) << "the count is replaced by the stored Idx, 1 without a file";
     EXPECT_EQ(receiverLabel(*form)->Value(), QString::fromLatin1(c.label));
     EXPECT_EQ(receiverLabel(*form)->Color(), c.color.value_or(designColor));
     EXPECT_EQ(form->KemSMeter1->Idx(), c.idx);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Shared by run.sh and measure.sh: a virtual display when there is none, the stand-in host,
+# and a settings folder that points the meter at it. Expects BIN and PORT to be set.
+
+children=()
+stop_children() {
+    local pid
+    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+
+have_display() {
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# Xvfb with openbox; exports DISPLAY.
+start_virtual_display() {
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    children+=($!)
+    for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
+    export DISPLAY=":$(tr -d '\n' <"$fdfile")"
+    rm -f "$fdfile"
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+    openbox --sm-disable --startup "touch $fdfile" >/dev/null 2>&1 &
+    children+=($!)
+    for _ in $(seq 100); do [ -e "$fdfile" ] && break; sleep 0.05; done
+    rm -f "$fdfile"
+}
+
+# The stand-in host with its window at 300,200; extra arguments go to it.
+start_host() {
+    local ready
+    ready=$(mktemp)
+    "$BIN/ObrinRGX" --port "$PORT" --geometry 300,200,480,300 "$@" >"$ready" 2>&1 &
+    children+=($!)
+    for _ in $(seq 100); do grep -q listening "$ready" && break; sleep 0.05; done
+    rm -f "$ready"
+}
+
+# A settings folder for the first meter: the host on 127.0.0.1:$PORT and the meter just
+# right of the host's window. Exports APPDATA.
+use_demo_settings() {
+    export APPDATA=$1
+    mkdir -p "$APPDATA/Tarvik/Dialora"
+    cat >"$APPDATA/Tarvik/Dialora/Dialora_Rx1.ini" <<INI
+[Rx1]
+Idx=1
+[Needles]
+PeakActive=1
+[Form]
+RGX_SM_offset_X=-492
+RGX_SM_offset_Y=0
+StayOnTop=1
+[RGXIpData]
+IpAddress=127.0.0.1
+IpPort=$PORT
+INI
+}

@@ -1,0 +1,84 @@
+// The readout: level replies move the needles and write the S-unit/dBm line, frequency
+// replies write the frequency line.
+#include "frmMain/MainForm.h"
+
+#include "frmMain/Readout.h"
+#include "gauge/KemSMeter.h"
+#include "platform/Convert.h"
+
+namespace dialora {
+
+namespace {
+
+// Every level below the floor is shown as this, the float nearest to -121.1.
+constexpr float kBelowFloorDbm = -121.1f;
+constexpr float kBicolorThresholdDbm = -73.0f;
+
+} // namespace
+
+void TMainForm::HandleLevel(int, int, const QString &value)
+{
+    KemSMeter1->Scale()->Text3()->SetValue(QString());
+    LevelTarget = ParseLevel(value);
+    ShowDbmText(LevelTarget);
+}
+
+// The host may write either decimal mark; both become the user's before converting.
+float TMainForm::ParseLevel(const QString &text) const
+{
+    QString localised = text;
+    for (QChar &c : localised) {
+        if (c == u'.' || c == u',')
+            c = QChar::fromLatin1(DecimalSep);
+    }
+    return float(StrToFloat(localised));
+}
+
+void TMainForm::ShowDbmText(float dbm)
+{
+    if (!dBmTextOn)
+        return;
+    TText *status = KemSMeter1->Scale()->Text3();
+    if (dBmTextBicolor)
+        status->SetColor(dbm > kBicolorThresholdDbm ? clRed : clGreen);
+    else
+        status->SetColor(clWhite);
+    if (dbm < readout::kFloorDbm)
+        dbm = kBelowFloorDbm;
+    readout::SUnitOf(dbm, SUnitLabel);
+    status->SetValue(SUnitLabel + u' ' + FloatToStrF(dbm, 8, 1) + QStringLiteral(" dBm"));
+}
+
+void TMainForm::MoveNeedles()
+{
+    if (LevelTarget < readout::kFloorDbm)
+        LevelTarget = readout::kFloorDbm;
+    LevelShown = readout::StepToward(LevelTarget, LevelShown, NeedleStep);
+    TNeedle *level = KemSMeter1->Neddle1();
+    TNeedle *peak = KemSMeter1->Neddle2();
+    level->SetValue(float(readout::DbmToScale(LevelShown)));
+    if (!peak->Enabled())
+        return;
+    // Holding until PeakResetDue; then sinking one unit per step until it meets the level.
+    if (PeakResetDue) {
+        if (level->Value() < peak->Value())
+            peak->SetValue(peak->Value() - 1);
+        if (peak->Value() < level->Value())
+            PeakResetDue = false;
+    }
+    if (peak->Value() < level->Value()) {
+        peak->SetValue(level->Value());
+        PeakAcc = 0; // a new peak: the hold starts again
+    }
+}
+
+void TMainForm::HandleFrequency(int, int, const QString &value)
+{
+    quint64 hertz = StrToUInt64(value);
+    if (QrgOffsetOn)
+        hertz += QrgOffset; // wraps modulo 2^64, as the offset is meant to
+    const QString line = QrgVisible ? readout::GroupThousands(hertz) + QStringLiteral("Hz") : QString();
+    KemSMeter1->Scale()->Text5()->SetValue(line);
+}
+
+} // namespace dialora

@@ -1,0 +1,59 @@
+#include "platform/ErrorReport.h"
+
+#include "platform/Convert.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace dialora {
+
+namespace {
+
+void showInMessageBox(const QString &message)
+{
+    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), message);
+}
+
+ErrorDisplay &errorDisplay()
+{
+    static ErrorDisplay display = showInMessageBox;
+    return display;
+}
+
+bool reportShowing = false;
+
+// Only the program's own errors carry a message meant for the user; others show empty.
+QString messageOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlatformError &known) {
+        return known.message();
+    } catch (...) {
+        return QString();
+    }
+}
+
+} // namespace
+
+void ShowException(const std::exception_ptr &error)
+{
+    if (reportShowing)
+        return;
+    reportShowing = true;
+    const QString message = messageOf(error);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [message] {
+            errorDisplay()(message);
+            reportShowing = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void SetErrorDisplay(ErrorDisplay display)
+{
+    errorDisplay() = display ? std::move(display) : ErrorDisplay(showInMessageBox);
+}
+
+} // namespace dialora

@@ -1,0 +1,246 @@
+// The readout of the meter window: level and frequency replies as the user sees them.
+
+#include "FakeDesktopServices.h"
+
+#include "frmMain/MainForm.h"
+#include "gauge/KemSMeter.h"
+#include "platform/Convert.h"
+#include "platform/ErrorReport.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace dialora {
+namespace {
+
+using test::FakeDesktopServices;
+
+class ReadoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        desktop.addProcess(100, QStringLiteral("ObrinRGX"));
+        desktop.addProcess(200, QStringLiteral("Dialora"));
+        desktop.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+        meter = std::make_unique<TMainForm>(desktop);
+    }
+    void TearDown() override { QLocale::setDefault(savedLocale); }
+
+    TText *status() const { return meter->KemSMeter1->Scale()->Text3(); }
+    TText *frequencyLine() const { return meter->KemSMeter1->Scale()->Text5(); }
+
+    // A meter started under `locale` (the decimal mark is taken at start-up).
+    void restartUnder(const QLocale &locale)
+    {
+        QLocale::setDefault(locale);
+        meter = std::make_unique<TMainForm>(desktop);
+    }
+
+    const QLocale savedLocale;
+    FakeDesktopServices desktop;
+    std::unique_ptr<TMainForm> meter;
+};
+
+struct LevelCase {
+    const char *value;
+    bool bicolor;
+    const char *pointText;
+    const char *commaText;
+    TColor colour;
+};
+
+class LevelTextTest : public ReadoutTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelTextTest, StatusLineUnderBothDecimalMarks)
+{
+    const LevelCase &c = GetParam();
+    const struct {
+        QLocale locale;
+        const char *text;
+    } locales[] = {{QLocale(QLocale::English, QLocale::UnitedStates), c.pointText},
+                   {QLocale(QLocale::German, QLocale::Germany), c.commaText}};
+    for (const auto &l : locales) {
+        restartUnder(l.locale);
+        meter->dBmTextBicolor = c.bicolor;
+        meter->HandleLevel(0, 0, QString::fromLatin1(c.value));
+        EXPECT_EQ(status()->Value(), QString::fromLatin1(l.text)) << c.value;
+        EXPECT_EQ(status()->Color(), c.colour) << c.value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelTextTest,
+    ::testing::Values(
+        LevelCase{"-00000130.0", true, "S0 -121.1 dBm", "S0 -121,1 dBm", clGreen},
+        LevelCase{"-00000073.0", true, "S9 -73.0 dBm", "S9 -73,0 dBm", clGreen},
+        LevelCase{"-00000072.9", true, "S9 -72.9 dBm", "S9 -72,9 dBm", clRed},
+        LevelCase{"-00000073.1", true, "S8 -73.1 dBm", "S8 -73,1 dBm", clGreen},
+        LevelCase{"-00000073,1", true, "S8 -73.1 dBm", "S8 -73,1 dBm", clGreen},
+        LevelCase{"-00000023.0", false, "S9+60 -23.0 dBm", "S9+60 -23,0 dBm", clWhite},
+        LevelCase{"+00000000.0", false, "S9+60 0.0 dBm", "S9+60 0,0 dBm", clWhite}));
+
+TEST_F(ReadoutTest, LevelIsParsedWithEitherMarkUnderEitherLocale)
+{
+    for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
+        restartUnder(locale);
+        EXPECT_FLOAT_EQ(meter->ParseLevel(QStringLiteral("-73.5")), -73.5f);
+        EXPECT_FLOAT_EQ(meter->ParseLevel(QStringLiteral("-73,5")), -73.5f);
+    }
+}
+
+TEST_F(ReadoutTest, LevelThatDoesNotConvertLeavesTheTargetAndAnEmptyStatus)
+{
+    meter->HandleLevel(0, 0, QStringLiteral("-00000080.0"));
+    for (const char *bad : {"-000000x0.0", "          -", "1e999999999", "        nan", "-0000-080.0"}) {
+        EXPECT_THROW(meter->HandleLevel(0, 0, QString::fromLatin1(bad)), ConvertError) << bad;
+        EXPECT_EQ(meter->LevelTarget, -80.0f) << bad;
+        EXPECT_TRUE(status()->Value().isEmpty()) << bad;
+    }
+}
+
+TEST_F(ReadoutTest, WithTheDbmTextOffEveryLevelEmptiesTheStatus)
+{
+    meter->dBmTextOn = false;
+    status()->SetValue(QStringLiteral("RGX connected!"));
+    meter->HandleLevel(0, 0, QStringLiteral("-00000073.5"));
+    EXPECT_TRUE(status()->Value().isEmpty());
+    EXPECT_EQ(meter->LevelTarget, -73.5f);
+}
+
+struct FrequencyCase {
+    const char *value;
+    bool offsetOn;
+    quint64 offset;
+    bool visible;
+    const char *line;
+};
+
+class FrequencyLineTest : public ReadoutTest, public ::testing::WithParamInterface<FrequencyCase> {};
+
+TEST_P(FrequencyLineTest, GroupedWithOffsetAndVisibility)
+{
+    const FrequencyCase &c = GetParam();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // points whatever the locale
+    meter->QrgOffsetOn = c.offsetOn;
+    meter->QrgOffset = c.offset;
+    meter->QrgVisible = c.visible;
+    frequencyLine()->SetValue(QStringLiteral("Click Right Mouse button!"));
+    meter->HandleFrequency(0, 0, QString::fromLatin1(c.value));
+    EXPECT_EQ(frequencyLine()->Value(), QString::fromLatin1(c.line));
+}
+
+constexpr quint64 kMax = std::numeric_limits<quint64>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, FrequencyLineTest,
+    ::testing::Values(FrequencyCase{"00007074000", false, 100000000, true, "7.074.000Hz"},
+                      FrequencyCase{"00007074000", true, 100000000, true, "107.074.000Hz"},
+                      FrequencyCase{"00000000000", true, 0, true, "0Hz"},
+                      FrequencyCase{"00000000999", true, 0, true, "999Hz"},
+                      FrequencyCase{"00000001000", true, 0, true, "1.000Hz"},
+                      FrequencyCase{"99999999999", true, 0, true, "99.999.999.999Hz"},
+                      FrequencyCase{"00000000000", true, kMax, true, "18.446.744.073.709.551.615Hz"},
+                      // The offset wraps modulo 2^64.
+                      FrequencyCase{"00000000002", true, kMax, true, "1Hz"},
+                      FrequencyCase{"00007074000", true, 100000000, false, ""}));
+
+TEST_F(ReadoutTest, FrequencyThatDoesNotConvertKeepsTheLine)
+{
+    frequencyLine()->SetValue(QStringLiteral("7.074.000Hz"));
+    EXPECT_THROW(meter->HandleFrequency(0, 0, QStringLiteral("-0000707400")), ConvertError);
+    EXPECT_THROW(meter->HandleFrequency(0, 0, QStringLiteral("0000707400x")), ConvertError);
+    EXPECT_EQ(frequencyLine()->Value(), QStringLiteral("7.074.000Hz"));
+}
+
+TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
+{
+    TNeedle *level = meter->KemSMeter1->Neddle1();
+    TNeedle *peak = meter->KemSMeter1->Neddle2();
+    peak->SetEnabled(true);
+    meter->tmrTick.stop();
+    meter->PeakResetDue = false;
+    meter->PeakAcc = 0;
+
+    // Following: the level rises and the peak rises with it.
+    meter->LevelTarget = -73.0f;
+    while (meter->LevelShown != meter->LevelTarget)
+        meter->MoveNeedles();
+    EXPECT_EQ(level->Value(), 55.0f);
+    EXPECT_EQ(peak->Value(), 55.0f);
+
+    // Holding: the level falls, the peak stays for the hold time of 1000 ms.
+    meter->LevelTarget = -121.0f;
+    int ticks = 0;
+    while (!meter->PeakResetDue) {
+        meter->tmrTickTimer();
+        ++ticks;
+        if (!meter->PeakResetDue) {
+            ASSERT_EQ(peak->Value(), 55.0f) << "after " << ticks << " ticks";
+        }
+        ASSERT_LE(ticks, 200);
+    }
+    EXPECT_EQ(ticks, 100);
+    EXPECT_EQ(level->Value(), 0.0f);
+
+    // Sinking: one scale unit per needle step until it meets the level.
+    float before = peak->Value();
+    for (int step = 0; step < 5; ++step) {
+        meter->MoveNeedles();
+        EXPECT_EQ(peak->Value(), before - 1);
+        before = peak->Value();
+    }
+    while (peak->Value() > level->Value())
+        meter->MoveNeedles();
+    EXPECT_EQ(peak->Value(), level->Value());
+
+    // A new rise lifts it again and restarts the hold.
+    meter->PeakAcc = 500;
+    meter->LevelTarget = -100.0f;
+    meter->MoveNeedles();
+    EXPECT_EQ(peak->Value(), level->Value());
+    EXPECT_EQ(meter->PeakAcc, 0u);
+}
+
+TEST_F(ReadoutTest, DisabledPeakNeedleStaysPut)
+{
+    TNeedle *peak = meter->KemSMeter1->Neddle2();
+    peak->SetEnabled(false);
+    peak->SetValue(10);
+    meter->LevelTarget = -73.0f;
+    for (int i = 0; i < 20; ++i)
+        meter->MoveNeedles();
+    EXPECT_EQ(peak->Value(), 10.0f);
+}
+
+TEST(ErrorReportTest, OneBoxAtATime)
+{
+    QStringList shown;
+    int open = 0;
+    SetErrorDisplay([&](const QString &message) {
+        ++open;
+        shown.append(message);
+        // While the box is open the meter keeps running and may fail again.
+        ShowException(std::make_exception_ptr(ConvertError(QStringLiteral("again"))));
+        QCoreApplication::processEvents();
+        --open;
+    });
+    for (int i = 0; i < 3; ++i)
+        ShowException(std::make_exception_ptr(ConvertError(QStringLiteral("bad value"))));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("bad value")});
+
+    ShowException(std::make_exception_ptr(std::runtime_error("not ours")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("bad value"), QString()}))
+        << "a later error shows again; a foreign one without a text";
+    SetErrorDisplay({});
+}
+
+} // namespace
+} // namespace dialora
