@@ -3,6 +3,8 @@
 #include "gauge/GaugeText.h"
 #include "platform/X11DesktopServices.h"
 
+#include <QDialog>
+
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -22,6 +24,10 @@ int main(int argc, char **argv)
     dialora::RegisterGaugeFonts();
     try {
         dialora::TMainForm mainForm(*desktop);
+        // The setup dialog belongs to the application and lives as long as it.
+        QDialog setup;
+        setup.setWindowTitle(QStringLiteral("KemSmeter Setup"));
+        mainForm.SetupDialog = &setup;
         mainForm.show();
         return app.exec();
     } catch (const dialora::StartupAborted &aborted) {

@@ -6,6 +6,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/Convert.h"
 
+#include <QAction>
 #include <QCloseEvent>
 
 namespace dialora {
@@ -47,6 +48,7 @@ void TMainForm::ConfigureWindow()
 
     KemSMeter1 = new TKemSMeter(this);
     ApplySMeterFace(*KemSMeter1);
+    ConfigureMenu();
     ConfigureLink();
 }
 
@@ -76,8 +78,7 @@ void TMainForm::FormCreate()
     RGXClient->Host = HostAddress;
     RGXClient->Port = HostPort;
 
-    KemSMeter1->ResizeWin(Xfactor);
-    resize(KemSMeter1->width() - 1, KemSMeter1->height() - 1);
+    ResizeMeter(Xfactor);
     PlaceBesideHost();
 
     Dragging = false;
@@ -86,6 +87,7 @@ void TMainForm::FormCreate()
     LevelTarget = LevelShown = -121.0f;
     ClosingDone = false;
     DecimalSep = DetectDecimalSep();
+    RefreshAll();
     LinkReady = false;
     RGXClient->Close();
     Commands = {QString::fromLatin1(link::kLevelCommand),
@@ -98,9 +100,16 @@ void TMainForm::FormCreate()
 void TMainForm::PlaceBesideHost()
 {
     const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
-    const QSize screen = m_services.screenSize();
     int left = host.left - HostOffset.x();
     int top = host.top - HostOffset.y();
+    KeepOnScreen(left, top);
+    move(left, top);
+}
+
+// Moves a window position of this window's size onto the primary screen, left and top first.
+void TMainForm::KeepOnScreen(int &left, int &top) const
+{
+    const QSize screen = m_services.screenSize();
     if (left < 0)
         left = 0;
     if (left + width() > screen.width())
@@ -109,7 +118,6 @@ void TMainForm::PlaceBesideHost()
         top = 0;
     if (top + height() > screen.height())
         top = screen.height() - height();
-    move(left, top);
 }
 
 quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) const
@@ -150,9 +158,12 @@ void TMainForm::SelectReceiver(const QString &name)
     KemSMeter1->SetIdx(number);
     TText *label = KemSMeter1->Scale()->Text4();
     label->SetValue(name);
+    const QList<QAction *> receiverItems{Items.RX1, Items.RX2, Items.RX3, Items.RX4};
     for (const ReceiverLook &look : kReceiverLooks) {
-        if (look.number == number)
+        if (look.number == number) {
             label->SetColor(look.color);
+            receiverItems[look.number - 1]->setChecked(true);
+        }
     }
     PeakResetDue = true;
 }
@@ -192,6 +203,7 @@ void TMainForm::FormCloseQuery(bool &canClose)
         HostPort = RGXClient->Port;
         SaveSettings(RxName, *this, KemSMeter1->height(), SettingsErrorReport());
     }
+    SetupDialog = nullptr;
     ClosingDone = true;
     canClose = true;
 }

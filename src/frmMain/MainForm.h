@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 
+class QAction;
+class QDialog;
+class QMenu;
+
 namespace dialora {
 
 class TClientSocket;
@@ -43,6 +47,19 @@ public:
 
     TKemSMeter *KemSMeter1 = nullptr;
 
+    // The popup menu that a right click anywhere on the window opens.
+    QMenu *PopupMenu1 = nullptr;
+    struct MenuItems {
+        QAction *Help1, *Setup;
+        QMenu *ScaleDB1;
+        QAction *SelectDBColor1, *On1, *Minimize1, *QrgVisibleIs, *QrgOffsetIs, *NeedlePeakIs;
+        QMenu *Receiver;
+        QAction *RX1, *RX2, *RX3, *RX4, *LockWindow, *StayOnTop, *N2, *Exit1;
+    } Items{};
+
+    // The setup dialog the Setup command shows; the close query lets go of it.
+    QDialog *SetupDialog = nullptr;
+
     // Receiver identity and the host, found at start-up.
     QList<quint32> HostPids;
     QList<quint32> OwnPids;
@@ -58,8 +75,10 @@ public:
     QPoint DragStart;
     QSize DragHostSize;
     QPoint DragHostOffset;
+    bool Following = false;
     QPoint FollowGrab;
     QPoint FollowHostStart;
+    bool StayOnTopSaved = false;
 
     // The link and its request cycle, paced by one 10 ms timer.
     TClientSocket *RGXClient = nullptr;
@@ -113,12 +132,54 @@ public:
     void ShowDbmText(float dbm);
     void HandleFrequency(int field1, int field2, const QString &value);
 
+    // The switches' menu items (and the window or gauge) made to match the settings.
+    void RefreshStayOnTop();
+    void RefreshLockWindow();
+    void RefreshNeedlePeak();
+    void RefreshQrgOffset();
+    void RefreshQrgVisible();
+    void RefreshDbmText();
+    void RefreshDbmColor();
+
+    // Menu commands.
+    void Help1Click();
+    void SetupClick();
+    void StayOnTopClick();
+    void LockWindowClick();
+    void NeedlePeakIsClick();
+    void QrgOffsetIsClick();
+    void QrgVisibleIsClick();
+    void On1Click();
+    void SelectDBColor1Click();
+    void Minimize1Click();
+    void RXClick(QAction *sender);
+    void Exit1Click();
+
+    // Dragging the meter by the gauge; X and Y in gauge pixels, `global` in screen pixels.
+    void KemSMeter1MouseDown(Qt::MouseButton button, int x, int y);
+    void KemSMeter1MouseMove(QPoint global);
+    void KemSMeter1MouseUp();
+
+    void UpdateHostOffset();
+    void ResizeMeter(int steps);
+
+    // Following the host's window: every mouse event of the desktop comes back to this window
+    // as the posted message 1735.
+    void InstallHostFollowing();
+    void MouseHookProc(int code, quint32 message, quintptr event);
+    void AppMessage(const PostedMessage &message);
+
+    // The help document that ships beside the program.
+    QString HelpPath() const;
+
 signals:
     // A reply passed the checks and was handled.
     void replyHandled(link::ReplyKind kind);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -129,6 +190,11 @@ private:
     void HandleLevelReply(const link::Reply &reply);
     void HandleFrequencyReply(const link::Reply &reply);
     void ConfigureLink();
+    void ConfigureMenu();
+    void RefreshAll();
+    void ApplyStayOnTop(bool on);
+    void KeepOnScreen(int &left, int &top) const;
+
     void GiveUpOnReply();
 
     DesktopServices &m_services;

@@ -69,6 +69,7 @@ void TMainForm::RGXClientConnect()
     LinkReady = true;
     tmrTick.start();
     KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("RGX connected!"));
+    InstallHostFollowing();
 }
 
 void TMainForm::RGXClientDisconnect()

@@ -79,6 +79,17 @@ public:
                              quintptr lParam) = 0;
     using MessageHandler = std::function<void(const PostedMessage &)>;
     virtual void setMessageHandler(MessageHandler handler) = 0;
+
+    // The low-level mouse hook: called for every mouse event of the whole desktop with a code
+    // (0 or more: an event to look at), the mouse message number (512 move, 513 left button
+    // down, 514 left button up, others for the other buttons and the wheel) and an event
+    // parameter. It only watches: the event goes on to its window whatever the hook does.
+    // Setting a hook replaces the one before, so there is never more than one.
+    using MouseHook = std::function<void(int code, quint32 message, quintptr event)>;
+    virtual void setMouseHook(MouseHook hook) = 0;
+
+    // Opens a document in the desktop's viewer for its kind; false when that fails.
+    virtual bool openDocument(const QString &path) = 0;
 };
 
 // Whether `entry` runs the executable called `exeName`. Names compare case-sensitively; a

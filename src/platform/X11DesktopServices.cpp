@@ -1,10 +1,13 @@
 #include "platform/X11DesktopServices.h"
 
 #include "platform/ProcessList.h"
+#include "platform/X11MouseHook.h"
 #include "platform/XcbSupport.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 
 #include <xcb/res.h>
@@ -115,18 +118,22 @@ std::unique_ptr<X11DesktopServices> X11DesktopServices::connect(QString *error,
             *error = connectionError(displayName);
         return nullptr;
     }
-    return std::unique_ptr<X11DesktopServices>(new X11DesktopServices(connection, screenNumber));
+    return std::unique_ptr<X11DesktopServices>(
+        new X11DesktopServices(connection, screenNumber, displayName));
 }
 
-X11DesktopServices::X11DesktopServices(xcb_connection_t *connection, int screenNumber)
+X11DesktopServices::X11DesktopServices(xcb_connection_t *connection, int screenNumber,
+                                       QByteArray displayName)
     : m_connection(connection)
     , m_root(rootOfScreen(connection, screenNumber))
     , m_atoms(internAtoms(connection))
+    , m_displayName(std::move(displayName))
 {
 }
 
 X11DesktopServices::~X11DesktopServices()
 {
+    m_mouseHook.reset();
     xcb_disconnect(m_connection);
 }
 
@@ -436,6 +443,21 @@ void X11DesktopServices::setMessageHandler(MessageHandler handler)
         application->installNativeEventFilter(m_messageFilter.get());
     }
     m_messageFilter->setHandler(std::move(handler));
+}
+
+void X11DesktopServices::setMouseHook(MouseHook hook)
+{
+    if (!m_mouseHook)
+        m_mouseHook = X11MouseHook::open(m_displayName);
+    if (m_mouseHook)
+        m_mouseHook->setHook(std::move(hook));
+    else
+        qWarning("X11DesktopServices: the display offers no XInput 2.2; the mouse is not watched");
+}
+
+bool X11DesktopServices::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace dialora

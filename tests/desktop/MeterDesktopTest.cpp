@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -172,6 +174,117 @@ TEST_F(MeterDesktopTest, SettingsFromTheFileAreUsedAndSavedWhenTheHostWindowClos
         EXPECT_TRUE(saved.contains(QString::fromLatin1(line))) << line << "\n" << saved.toStdString();
     }
     EXPECT_TRUE(saved.contains(QStringLiteral("IpPort=%1").arg(port)));
+}
+
+// The meter locked to the host, right of it: host frame at (100, 100), meter at (600, 100).
+class LockedMeterTest : public MeterDesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        MeterDesktopTest::SetUp();
+        startHost({});
+        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
+        ASSERT_NE(hostWindow, 0u);
+        writeSettings("[Form]\nWindowLocked=1\n");
+        startMeter();
+        ASSERT_TRUE(waitUntil([&] { return meterAt({600, 100}); }));
+        // The mouse is watched once the link has connected.
+        QThread::msleep(500);
+    }
+
+    bool meterAt(QPoint topLeft) const
+    {
+        const auto frame = session.outerFrameGeometry(meterWindow);
+        return frame && frame->topLeft() == topLeft;
+    }
+    bool hostAt(QPoint topLeft) const
+    {
+        const auto frame = session.outerFrameGeometry(hostWindow);
+        return frame && frame->topLeft() == topLeft;
+    }
+
+    // A left-button drag with real pointer motion from `from` by `by`, in small steps.
+    void dragMouse(QPoint from, QPoint by)
+    {
+        const auto run = [&](const QStringList &arguments) {
+            ASSERT_TRUE(session.xdotool(arguments).succeeded()) << arguments.join(u' ').toStdString();
+        };
+        run({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+        run({QStringLiteral("mousedown"), QStringLiteral("1")});
+        constexpr int kSteps = 10;
+        for (int i = 0; i < kSteps; ++i) {
+            run({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                 QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)});
+            QThread::msleep(20);
+        }
+        QThread::msleep(200);
+        run({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
+    // Closes the meter through the host's window going away; returns the saved offset.
+    QPoint savedOffset()
+    {
+        controlHost("close-window");
+        if (!meter->waitForFinished(10000))
+            return {-9999, -9999};
+        const QString saved = readSettings();
+        const auto value = [&](const QString &key) {
+            const QRegularExpression line(key + QStringLiteral("=(-?\\d+)"));
+            return line.match(saved).captured(1).toInt();
+        };
+        return {value(QStringLiteral("RGX_SM_offset_X")), value(QStringLiteral("RGX_SM_offset_Y"))};
+    }
+
+    quint32 hostWindow = 0;
+};
+
+TEST_F(LockedMeterTest, MeterFollowsTheHostsTitleBarDragAndKeepsItsDistance)
+{
+    dragMouse({300, 110}, {60, 40});
+    EXPECT_TRUE(waitUntil([&] { return hostAt({160, 140}); })) << "the host was not dragged";
+    EXPECT_TRUE(waitUntil([&] { return meterAt({660, 140}); })) << "the meter did not follow";
+    EXPECT_EQ(savedOffset(), QPoint(-500, 0));
+}
+
+TEST_F(LockedMeterTest, HorizontalHostDragMovesOnlyTheOffset)
+{
+    dragMouse({300, 110}, {60, 0});
+    EXPECT_TRUE(waitUntil([&] { return hostAt({160, 100}); }));
+    EXPECT_TRUE(meterAt({600, 100}));
+    EXPECT_EQ(savedOffset(), QPoint(-440, 0));
+}
+
+TEST_F(LockedMeterTest, GaugeDragCarriesTheHost)
+{
+    dragMouse({650, 150}, {30, -10});
+    EXPECT_TRUE(waitUntil([&] { return meterAt({630, 90}); })) << "the meter was not dragged";
+    EXPECT_TRUE(waitUntil([&] { return hostAt({130, 90}); })) << "the host was not carried";
+    EXPECT_EQ(savedOffset(), QPoint(-500, 0));
+}
+
+TEST_F(LockedMeterTest, RightClickOpensTheMenuAndDragsNothing)
+{
+    const auto visibleWindowsOfMeter = [&] {
+        return session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"), QString::number(meter->processId())})
+            .output.split(u'\n', Qt::SkipEmptyParts).size();
+    };
+    const qsizetype before = visibleWindowsOfMeter();
+    session.xdotool({QStringLiteral("mousemove"), QStringLiteral("650"), QStringLiteral("150")});
+    session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowsOfMeter() > before; })) << "no menu";
+    EXPECT_TRUE(meterAt({600, 100}));
+    EXPECT_TRUE(hostAt({100, 100}));
+}
+
+TEST_F(LockedMeterTest, MeterStaysOnTop)
+{
+    const QString state = session.runTool(QStringLiteral("xprop"),
+                                          {QStringLiteral("-id"), QString::number(meterWindow),
+                                           QStringLiteral("_NET_WM_STATE")})
+                              .output;
+    EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();
 }
 
 } // namespace

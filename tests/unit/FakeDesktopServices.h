@@ -78,8 +78,22 @@ public:
         return true;
     }
     void setMessageHandler(MessageHandler handler) override { messageHandler = std::move(handler); }
+    void setMouseHook(MouseHook hook) override
+    {
+        mouseHook = std::move(hook);
+        ++mouseHooksSet;
+    }
+    bool openDocument(const QString &path) override
+    {
+        openedDocuments.append(path);
+        return documentsOpen;
+    }
 
     MessageHandler messageHandler;
+    MouseHook mouseHook;
+    int mouseHooksSet = 0;
+    QStringList openedDocuments;
+    bool documentsOpen = true;
 
 private:
     Window find(WindowHandle handle) const

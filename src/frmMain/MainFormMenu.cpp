@@ -1,0 +1,314 @@
+// The popup menu with its commands and switches, stay-on-top, and dragging the meter (and a
+// locked host) by the gauge.
+#include "frmMain/MainForm.h"
+
+#include "gauge/KemSMeter.h"
+
+#include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace dialora {
+
+namespace {
+
+QAction *addItem(QMenu *menu, const char *caption, bool checkable = false)
+{
+    QAction *item = menu->addAction(QString::fromLatin1(caption));
+    item->setCheckable(checkable);
+    return item;
+}
+
+void setItem(QAction *item, const char *caption, bool checked)
+{
+    item->setText(QString::fromLatin1(caption));
+    item->setChecked(checked);
+}
+
+} // namespace
+
+void TMainForm::ConfigureMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    Items.Help1 = addItem(PopupMenu1, "&Help");
+    Items.Setup = addItem(PopupMenu1, "&Setup");
+    Items.ScaleDB1 = PopupMenu1->addMenu(QStringLiteral("&dBm text"));
+    Items.SelectDBColor1 = addItem(Items.ScaleDB1, "Color White");
+    Items.On1 = addItem(Items.ScaleDB1, "On", true);
+    Items.Minimize1 = addItem(PopupMenu1, "&Minimize");
+    Items.QrgVisibleIs = addItem(PopupMenu1, "QRG Visible ON", true);
+    Items.QrgOffsetIs = addItem(PopupMenu1, "&QRG Offset OFF", true);
+    Items.NeedlePeakIs = addItem(PopupMenu1, "Needle &Peak is OFF", true);
+    Items.Receiver = PopupMenu1->addMenu(QStringLiteral("Select &Receiver"));
+    Items.RX1 = addItem(Items.Receiver, "RX1", true);
+    Items.RX2 = addItem(Items.Receiver, "RX2", true);
+    Items.RX3 = addItem(Items.Receiver, "RX3", true);
+    Items.RX4 = addItem(Items.Receiver, "RX4", true);
+    Items.LockWindow = addItem(PopupMenu1, "&Lock Window", true);
+    Items.StayOnTop = addItem(PopupMenu1, "S&tay On Top", true);
+    Items.N2 = PopupMenu1->addSeparator();
+    Items.Exit1 = addItem(PopupMenu1, "&Exit");
+
+    const auto on = [this](QAction *item, void (TMainForm::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+    };
+    on(Items.Help1, &TMainForm::Help1Click);
+    on(Items.Setup, &TMainForm::SetupClick);
+    on(Items.SelectDBColor1, &TMainForm::SelectDBColor1Click);
+    on(Items.On1, &TMainForm::On1Click);
+    on(Items.Minimize1, &TMainForm::Minimize1Click);
+    on(Items.QrgVisibleIs, &TMainForm::QrgVisibleIsClick);
+    on(Items.QrgOffsetIs, &TMainForm::QrgOffsetIsClick);
+    on(Items.NeedlePeakIs, &TMainForm::NeedlePeakIsClick);
+    on(Items.LockWindow, &TMainForm::LockWindowClick);
+    on(Items.StayOnTop, &TMainForm::StayOnTopClick);
+    on(Items.Exit1, &TMainForm::Exit1Click);
+    for (QAction *rx : {Items.RX1, Items.RX2, Items.RX3, Items.RX4}) {
+        rx->setObjectName(rx->text());
+        connect(rx, &QAction::triggered, this, [this, rx] { RXClick(rx); });
+    }
+    KemSMeter1->installEventFilter(this);
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->popup(event->globalPos());
+}
+
+// Start-up brings every item in line with the loaded settings, in this order.
+void TMainForm::RefreshAll()
+{
+    RefreshNeedlePeak();
+    RefreshQrgOffset();
+    RefreshQrgVisible();
+    RefreshStayOnTop();
+    RefreshLockWindow();
+    RefreshDbmText();
+    RefreshDbmColor();
+}
+
+void TMainForm::RefreshStayOnTop()
+{
+    if (StayOnTop) {
+        ApplyStayOnTop(true);
+        setItem(Items.StayOnTop, "On Top Off", true);
+    } else {
+        setItem(Items.StayOnTop, "On Top On", false);
+        ApplyStayOnTop(false);
+    }
+}
+
+// Changed on the native window itself: hiding and showing the window again, as a change of
+// the widget's flags would, makes it flicker and lose its place.
+void TMainForm::ApplyStayOnTop(bool on)
+{
+    if (!windowHandle())
+        create();
+    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void TMainForm::RefreshLockWindow()
+{
+    setItem(Items.LockWindow, WindowLocked ? "Unlock Window" : "Lock Window", WindowLocked);
+}
+
+void TMainForm::RefreshNeedlePeak()
+{
+    if (PeakActive) {
+        KemSMeter1->Neddle2()->SetEnabled(true);
+        setItem(Items.NeedlePeakIs, "Needle Peak Off", true);
+    } else {
+        setItem(Items.NeedlePeakIs, "Needle Peak On", false);
+        KemSMeter1->Neddle2()->SetEnabled(false);
+    }
+}
+
+void TMainForm::RefreshQrgOffset()
+{
+    setItem(Items.QrgOffsetIs, QrgOffsetOn ? "Qrg Offset Off" : "Qrg Offset On", QrgOffsetOn);
+}
+
+void TMainForm::RefreshQrgVisible()
+{
+    setItem(Items.QrgVisibleIs, QrgVisible ? "Qrg Visible Off" : "Qrg Visible On", QrgVisible);
+}
+
+void TMainForm::RefreshDbmText()
+{
+    setItem(Items.On1, dBmTextOn ? "Off" : "On", dBmTextOn);
+}
+
+void TMainForm::RefreshDbmColor()
+{
+    Items.SelectDBColor1->setText(dBmTextBicolor ? QStringLiteral("White") : QStringLiteral("Bicolor"));
+}
+
+void TMainForm::Help1Click()
+{
+    const QString path = HelpPath();
+    if (!QFileInfo::exists(path))
+        m_services.messageBox(QStringLiteral("The help file %1 is missing.").arg(path),
+                              QStringLiteral("Dialora help"));
+    else if (!m_services.openDocument(path))
+        m_services.messageBox(QStringLiteral("The help file %1 could not be opened: no viewer "
+                                             "for HTML documents is set up on this desktop.")
+                                  .arg(path),
+                              QStringLiteral("Dialora help"));
+}
+
+QString TMainForm::HelpPath() const
+{
+    return QCoreApplication::applicationDirPath() + u'/' + HelpFile;
+}
+
+// The meter is not kept on top while the dialog is open, so the dialog stays in view.
+void TMainForm::SetupClick()
+{
+    StayOnTopSaved = StayOnTop;
+    StayOnTop = false;
+    RefreshStayOnTop();
+    if (SetupDialog)
+        SetupDialog->exec();
+    StayOnTop = StayOnTopSaved;
+    RefreshStayOnTop();
+}
+
+void TMainForm::StayOnTopClick()
+{
+    StayOnTop = !StayOnTop;
+    RefreshStayOnTop();
+}
+
+void TMainForm::LockWindowClick()
+{
+    WindowLocked = !WindowLocked;
+    RefreshLockWindow();
+}
+
+void TMainForm::NeedlePeakIsClick()
+{
+    PeakActive = !PeakActive;
+    RefreshNeedlePeak();
+}
+
+void TMainForm::QrgOffsetIsClick()
+{
+    QrgOffsetOn = !QrgOffsetOn;
+    RefreshQrgOffset();
+}
+
+void TMainForm::QrgVisibleIsClick()
+{
+    QrgVisible = !QrgVisible;
+    RefreshQrgVisible();
+}
+
+void TMainForm::On1Click()
+{
+    dBmTextOn = !dBmTextOn;
+    RefreshDbmText();
+}
+
+void TMainForm::SelectDBColor1Click()
+{
+    dBmTextBicolor = !dBmTextBicolor;
+    RefreshDbmColor();
+}
+
+void TMainForm::Minimize1Click()
+{
+    showMinimized();
+}
+
+// Polls another receiver of the host; the copy's identity and settings file stay as they are.
+void TMainForm::RXClick(QAction *sender)
+{
+    for (QAction *rx : {Items.RX1, Items.RX2, Items.RX3, Items.RX4})
+        rx->setChecked(false);
+    sender->setChecked(true);
+    SelectReceiver(sender->objectName());
+}
+
+void TMainForm::Exit1Click()
+{
+    close();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != KemSMeter1)
+        return QWidget::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        KemSMeter1MouseDown(mouse->button(), int(mouse->position().x()),
+                            int(mouse->position().y()));
+        break;
+    case QEvent::MouseMove:
+        KemSMeter1MouseMove(mouse->globalPosition().toPoint());
+        break;
+    case QEvent::MouseButtonRelease:
+        KemSMeter1MouseUp();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::KemSMeter1MouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    Dragging = true;
+    DragStart = {x, y};
+    if (!HostWindow || !WindowLocked)
+        return;
+    if (const auto host = m_services.windowRect(HostWindow)) {
+        DragHostSize = {host->width(), host->height()};
+        DragHostOffset = {this->x() - host->left, this->y() - host->top};
+    }
+}
+
+// The pressed point stays under the cursor. It is placed from the cursor's screen position:
+// positions relative to the window would count twice while a move is still on its way to the
+// window system.
+void TMainForm::KemSMeter1MouseMove(QPoint global)
+{
+    if (!Dragging)
+        return;
+    move(global - DragStart);
+    if (!HostWindow || !WindowLocked)
+        return;
+    const QPoint hostTopLeft = pos() - DragHostOffset;
+    m_services.moveWindow(HostWindow, {hostTopLeft.x(), hostTopLeft.y(),
+                                       hostTopLeft.x() + DragHostSize.width(),
+                                       hostTopLeft.y() + DragHostSize.height()});
+}
+
+void TMainForm::KemSMeter1MouseUp()
+{
+    if (!Dragging)
+        return;
+    Dragging = false;
+    UpdateHostOffset();
+}
+
+// Without a host window to measure, the offset stays as it was.
+void TMainForm::UpdateHostOffset()
+{
+    if (const auto host = m_services.windowRect(HostWindow))
+        HostOffset = {host->left - x(), host->top - y()};
+}
+
+void TMainForm::ResizeMeter(int steps)
+{
+    KemSMeter1->ResizeWin(steps);
+    resize(KemSMeter1->width() - 1, KemSMeter1->height() - 1);
+}
+
+} // namespace dialora

@@ -1,0 +1,366 @@
+// The meter window's menu, its switches, dragging by the gauge and following the host, on a
+// desktop whose windows the test sets up by hand.
+
+#include "FakeDesktopServices.h"
+
+#include "frmMain/MainForm.h"
+#include "gauge/KemSMeter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace dialora {
+namespace {
+
+using test::FakeDesktopServices;
+
+constexpr WindowHandle kHost = 10;
+constexpr WindowHandle kMeter = 20;
+
+class MenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        desktop.addProcess(100, QStringLiteral("ObrinRGX"));
+        desktop.addProcess(200, QStringLiteral("Dialora"));
+        desktop.addWindow({kHost, 100, QStringLiteral("Obrin RGX"), true, {400, 300, 900, 700}});
+        meter = std::make_unique<TMainForm>(desktop);
+        // The meter's own window as the desktop lists it, for the mouse hook's search.
+        desktop.addWindow({kMeter, 200, CaptionCopy, true, {}});
+    }
+
+    FakeDesktopServices::Window &host() { return desktop.windows.first(); }
+
+    FakeDesktopServices desktop;
+    std::unique_ptr<TMainForm> meter;
+};
+
+TEST_F(MenuTest, ItemsInTheirOrder)
+{
+    QStringList captions;
+    for (QAction *item : meter->PopupMenu1->actions())
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    // Captions of the switches are those the start-up refresh gave them from the defaults.
+    EXPECT_EQ(captions, (QStringList{"&Help", "&Setup", "&dBm text", "&Minimize",
+                                     "Qrg Visible Off", "Qrg Offset Off", "Needle Peak On",
+                                     "Select &Receiver", "Lock Window", "On Top Off", "-",
+                                     "&Exit"}));
+    QStringList receivers;
+    for (QAction *item : meter->Items.Receiver->actions())
+        receivers << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
+    EXPECT_EQ(receivers, (QStringList{"RX1*", "RX2", "RX3", "RX4"}));
+    EXPECT_EQ(meter->Items.ScaleDB1->actions(),
+              (QList<QAction *>{meter->Items.SelectDBColor1, meter->Items.On1}));
+}
+
+struct SwitchCase {
+    const char *name;
+    QAction *TMainForm::MenuItems::*item;
+    bool TMeterSettings::*setting;
+    const char *captionWhenOn;
+    const char *captionWhenOff;
+    bool checkMark; // the item shows the state with a check mark
+};
+
+class SwitchTest : public MenuTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, EachClickFlipsTheSettingCaptionAndCheckMark)
+{
+    const SwitchCase &c = GetParam();
+    QAction *item = meter->Items.*(c.item);
+    for (int click = 0; click < 2; ++click) {
+        const bool before = (*meter).*(c.setting);
+        item->trigger();
+        const bool now = (*meter).*(c.setting);
+        EXPECT_EQ(now, !before) << c.name;
+        EXPECT_EQ(item->text(), QString::fromLatin1(now ? c.captionWhenOn : c.captionWhenOff));
+        EXPECT_EQ(item->isChecked(), c.checkMark && now) << c.name;
+    }
+}
+
+using Items = TMainForm::MenuItems;
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchTest,
+    ::testing::Values(
+        SwitchCase{"stayOnTop", &Items::StayOnTop, &TMeterSettings::StayOnTop, "On Top Off", "On Top On", true},
+        SwitchCase{"lock", &Items::LockWindow, &TMeterSettings::WindowLocked, "Unlock Window", "Lock Window", true},
+        SwitchCase{"peak", &Items::NeedlePeakIs, &TMeterSettings::PeakActive, "Needle Peak Off", "Needle Peak On", true},
+        SwitchCase{"offset", &Items::QrgOffsetIs, &TMeterSettings::QrgOffsetOn, "Qrg Offset Off", "Qrg Offset On", true},
+        SwitchCase{"visible", &Items::QrgVisibleIs, &TMeterSettings::QrgVisible, "Qrg Visible Off", "Qrg Visible On", true},
+        SwitchCase{"dbmText", &Items::On1, &TMeterSettings::dBmTextOn, "Off", "On", true},
+        SwitchCase{"dbmColour", &Items::SelectDBColor1, &TMeterSettings::dBmTextBicolor, "White", "Bicolor", false}),
+    [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, SwitchesActOnTheWindowAndTheGauge)
+{
+    meter->Items.NeedlePeakIs->trigger();
+    EXPECT_TRUE(meter->KemSMeter1->Neddle2()->Enabled());
+    meter->Items.NeedlePeakIs->trigger();
+    EXPECT_FALSE(meter->KemSMeter1->Neddle2()->Enabled());
+
+    ASSERT_NE(meter->windowHandle(), nullptr);
+    EXPECT_TRUE(meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    meter->Items.StayOnTop->trigger();
+    EXPECT_FALSE(meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(MenuTest, TextSwitchesChangeNothingUntilTheNextReply)
+{
+    meter->KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("7.074.000Hz"));
+    meter->Items.QrgVisibleIs->trigger();
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+    meter->HandleFrequency(0, 0, QStringLiteral("00007074000"));
+    EXPECT_TRUE(meter->KemSMeter1->Scale()->Text5()->Value().isEmpty());
+}
+
+TEST_F(MenuTest, SetupDialogSuspendsStayOnTop)
+{
+    QDialog dialog;
+    meter->SetupDialog = &dialog;
+    bool onTopWhileOpen = true;
+    QString captionWhileOpen;
+    QTimer::singleShot(0, &dialog, [&] {
+        onTopWhileOpen = meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        captionWhileOpen = meter->Items.StayOnTop->text();
+        dialog.reject();
+    });
+    meter->Items.Setup->trigger();
+    EXPECT_FALSE(onTopWhileOpen);
+    EXPECT_EQ(captionWhileOpen, QStringLiteral("On Top On"));
+    EXPECT_TRUE(meter->StayOnTop);
+    EXPECT_TRUE(meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(meter->Items.StayOnTop->text(), QStringLiteral("On Top Off"));
+}
+
+TEST_F(MenuTest, ChoosingAnotherReceiverPollsItButKeepsTheIdentity)
+{
+    meter->Items.RX3->trigger();
+    EXPECT_EQ(meter->KemSMeter1->Idx(), 3);
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Value(), QStringLiteral("RX3"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Color(), clLime);
+    EXPECT_EQ(meter->RequestText(), QByteArray("RX02;"));
+    EXPECT_EQ(meter->RxName, QStringLiteral("Rx1"));
+    EXPECT_EQ(meter->windowTitle(), QStringLiteral("Dialora_Rx1"));
+    QStringList checked;
+    for (QAction *item : meter->Items.Receiver->actions()) {
+        if (item->isChecked())
+            checked << item->text();
+    }
+    EXPECT_EQ(checked, QStringList{QStringLiteral("RX3")});
+
+    meter->Items.Exit1->trigger();
+    QFile saved(SettingsPath(QStringLiteral("Rx1")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "saved to the first copy's file";
+    EXPECT_TRUE(saved.readAll().startsWith("[Rx1]\nIdx=1\n"));
+    EXPECT_FALSE(QFile::exists(SettingsPath(QStringLiteral("Rx3"))));
+}
+
+TEST_F(MenuTest, HelpOpensTheDocumentBesideTheProgramOrSaysItIsMissing)
+{
+    meter->HelpFile = QStringLiteral("no-such-help.html");
+    meter->Items.Help1->trigger();
+    ASSERT_EQ(desktop.boxes.size(), 1);
+    EXPECT_TRUE(desktop.boxes.first().first.contains(QStringLiteral("no-such-help.html")));
+    EXPECT_TRUE(desktop.openedDocuments.isEmpty());
+
+    // The test program's own file stands in for a document that is there.
+    meter->HelpFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    meter->Items.Help1->trigger();
+    EXPECT_EQ(desktop.openedDocuments, QStringList{QCoreApplication::applicationFilePath()});
+    EXPECT_EQ(desktop.boxes.size(), 1);
+}
+
+TEST_F(MenuTest, ExitClosesAndSaves)
+{
+    meter->Items.Exit1->trigger();
+    EXPECT_TRUE(meter->ClosingDone);
+}
+
+// Drags by the gauge, given as where the left button goes down (gauge pixels) and the
+// distance the cursor then moves on the screen.
+class DragTest : public MenuTest
+{
+protected:
+    void drag(QPoint press, QPoint by)
+    {
+        meter->KemSMeter1MouseDown(Qt::LeftButton, press.x(), press.y());
+        const QPoint cursor = meter->pos() + press;
+        meter->KemSMeter1MouseMove(cursor + by / 2);
+        meter->KemSMeter1MouseMove(cursor + by);
+        meter->KemSMeter1MouseUp();
+    }
+};
+
+TEST_F(DragTest, LockedDragCarriesTheHostAndKeepsTheOffset)
+{
+    meter->WindowLocked = true;
+    meter->move(300, 250);
+    meter->UpdateHostOffset();
+    const QPoint offset = meter->HostOffset;
+    drag({40, 30}, {30, -10});
+    EXPECT_EQ(meter->pos(), QPoint(330, 240));
+    EXPECT_EQ(host().rect, (WindowRect{430, 290, 930, 690}));
+    EXPECT_EQ(meter->HostOffset, offset);
+}
+
+TEST_F(DragTest, UnlockedDragLeavesTheHostAndChangesTheOffset)
+{
+    meter->move(300, 250);
+    meter->UpdateHostOffset();
+    const QPoint offset = meter->HostOffset;
+    drag({40, 30}, {30, -10});
+    EXPECT_EQ(meter->pos(), QPoint(330, 240));
+    EXPECT_EQ(host().rect, (WindowRect{400, 300, 900, 700}));
+    EXPECT_EQ(meter->HostOffset, offset + QPoint(-30, 10));
+}
+
+TEST_F(DragTest, RightButtonStartsNoDrag)
+{
+    meter->move(300, 250);
+    meter->KemSMeter1MouseDown(Qt::RightButton, 10, 10);
+    meter->KemSMeter1MouseMove({500, 500});
+    EXPECT_FALSE(meter->Dragging);
+    EXPECT_EQ(meter->pos(), QPoint(300, 250));
+}
+
+TEST_F(DragTest, WithoutAHostWindowTheOffsetStays)
+{
+    meter->HostOffset = {7, 8};
+    desktop.windows.removeFirst();
+    meter->HostWindow = 0;
+    drag({10, 10}, {50, 50});
+    EXPECT_EQ(meter->HostOffset, QPoint(7, 8));
+}
+
+// The host is dragged by its title bar; the mouse hook's messages reach the meter.
+class FollowTest : public MenuTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        meter->WindowLocked = true;
+        meter->move(300, 250);
+        meter->UpdateHostOffset(); // (100, 50)
+        meter->InstallHostFollowing();
+    }
+
+    // One mouse event of the desktop, as the hook sees it, handed on as the posted message.
+    void mouse(quint32 message, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            desktop.mouseHook(0, message, 0);
+            for (const PostedMessage &posted : std::exchange(desktop.posted, {}))
+                desktop.messageHandler(posted);
+        }
+    }
+
+    void dragHostTo(QPoint hostTopLeft, int repeats = 1)
+    {
+        const QPoint delta = hostTopLeft - QPoint(host().rect.left, host().rect.top);
+        desktop.cursor += delta;
+        host().rect = {hostTopLeft.x(), hostTopLeft.y(), hostTopLeft.x() + 500, hostTopLeft.y() + 400};
+        mouse(512, repeats);
+    }
+};
+
+TEST_F(FollowTest, MeterMovesWithTheHostAndKeepsItsDistance)
+{
+    desktop.cursor = {450, 310};
+    mouse(513);
+    dragHostTo({420, 330});
+    dragHostTo({480, 360});
+    EXPECT_EQ(meter->pos(), QPoint(380, 310));
+    mouse(514);
+    EXPECT_EQ(meter->HostOffset, QPoint(100, 50));
+    EXPECT_FALSE(meter->Following);
+}
+
+TEST_F(FollowTest, RepeatedMessagesActAsOne)
+{
+    desktop.cursor = {450, 310};
+    mouse(513, 2);
+    dragHostTo({480, 360}, 2);
+    mouse(514, 2);
+    EXPECT_EQ(meter->pos(), QPoint(380, 310));
+    EXPECT_EQ(meter->HostOffset, QPoint(100, 50));
+}
+
+TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
+{
+    desktop.cursor = {450, 310};
+    mouse(513);
+    dragHostTo({480, 300});
+    EXPECT_EQ(meter->pos(), QPoint(300, 250));
+    mouse(514);
+    EXPECT_EQ(meter->HostOffset, QPoint(180, 50));
+}
+
+TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
+{
+    desktop.cursor = {450, 310};
+    mouse(513);
+    dragHostTo({-100, 320});
+    EXPECT_EQ(meter->pos(), QPoint(0, 270));
+    mouse(514);
+    EXPECT_EQ(meter->HostOffset, QPoint(-100, 50));
+}
+
+TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
+{
+    meter->WindowLocked = false;
+    desktop.cursor = {450, 310};
+    mouse(513);
+    dragHostTo({480, 360});
+    EXPECT_EQ(meter->pos(), QPoint(300, 250));
+    mouse(514);
+    EXPECT_EQ(meter->HostOffset, QPoint(100, 50)) << "a press while unlocked ends in nothing";
+
+    meter->WindowLocked = true;
+    mouse(513);
+    meter->WindowLocked = false;
+    dragHostTo({520, 400});
+    EXPECT_EQ(meter->pos(), QPoint(300, 250));
+    mouse(514);
+    EXPECT_EQ(meter->HostOffset, QPoint(220, 150)) << "the release still records the offset";
+}
+
+TEST_F(FollowTest, OtherButtonsAndMessagesAreIgnored)
+{
+    desktop.cursor = {450, 310};
+    mouse(516);
+    dragHostTo({480, 360});
+    mouse(517);
+    EXPECT_EQ(meter->pos(), QPoint(300, 250));
+    EXPECT_FALSE(meter->Following);
+    desktop.messageHandler({kMeter, 1234, 513, 0});
+    EXPECT_FALSE(meter->Following);
+}
+
+TEST_F(FollowTest, HookPostsOnlyToTheMetersOwnWindow)
+{
+    desktop.mouseHook(0, 513, 77);
+    ASSERT_EQ(desktop.posted.size(), 1);
+    EXPECT_EQ(desktop.posted.first().window, kMeter);
+    EXPECT_EQ(desktop.posted.first().message, kFollowMessage);
+    EXPECT_EQ(desktop.posted.first().wParam, 513u);
+    EXPECT_EQ(desktop.posted.first().lParam, 77u);
+    desktop.posted.clear();
+    desktop.mouseHook(-1, 513, 0);
+    desktop.windows.removeLast();
+    desktop.mouseHook(0, 513, 0);
+    EXPECT_TRUE(desktop.posted.isEmpty());
+}
+
+} // namespace
+} // namespace dialora
