@@ -12,6 +12,7 @@
 #include "platform/X11DesktopServices.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,9 @@ int main(int argc, char **argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
+    // The meters keep their settings files away from the user's.
+    QTemporaryDir appData;
+    qputenv("APPDATA", appData.path().toLocal8Bit());
     dialora::ownPath = QCoreApplication::applicationFilePath();
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,5 +9,8 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
+    // Meters started by the tests keep their settings files away from the user's.
+    QTemporaryDir appData;
+    qputenv("APPDATA", appData.path().toLocal8Bit());
     return RUN_ALL_TESTS();
 }
