@@ -1,9 +1,8 @@
 #include "app/Application.h"
 #include "frmMain/MainForm.h"
+#include "frmSetup/SetupForm.h"
 #include "gauge/GaugeText.h"
 #include "platform/X11DesktopServices.h"
-
-#include <QDialog>
 
 #include <cstdio>
 
@@ -25,8 +24,7 @@ int main(int argc, char **argv)
     try {
         dialora::TMainForm mainForm(*desktop);
         // The setup dialog belongs to the application and lives as long as it.
-        QDialog setup;
-        setup.setWindowTitle(QStringLiteral("KemSmeter Setup"));
+        dialora::TSetupFrm setup(mainForm, *desktop);
         mainForm.SetupDialog = &setup;
         mainForm.show();
         return app.exec();

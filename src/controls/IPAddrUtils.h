@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Convert.h"
+
+#include <QString>
+
+#include <source_location>
+
+namespace dialora {
+
+// A broken assumption about a caller's input. Like the platform's assertions, the message ends
+// with where it was raised, e.g. "Must include exactly 3 dots! [1.2] (IPAddrUtils.cpp, line N)".
+class EAssertionFailed : public PlatformError
+{
+public:
+    explicit EAssertionFailed(const QString &message,
+                              std::source_location where = std::source_location::current());
+};
+
+// Parsing and validation of dotted IPv4 address texts such as "192.168.1.20". The checks raise
+// EAssertionFailed for a text of the wrong shape and PlatformError for a wrong part.
+
+// The 12-digit form of a dotted address: every part left-padded with zeros to three digits,
+// without the dots ("10.20.1.6" gives "010020001006"). Rejects a text longer than 15
+// characters, one without exactly three dots, an empty or over-long part and a part with a
+// leading zero. Does not look at the characters themselves: that is CheckPaddedIPString's job.
+QString PadIPString(const QString &ipString);
+
+// Checks the 12-digit form `padded` made from `ipString` (named in the messages): four parts
+// of digits only, each 0 to 255.
+void CheckPaddedIPString(const QString &padded, const QString &ipString);
+
+// Part 1 to 4 of a dotted address as a number, after checking the whole address; any other
+// part number gives 0.
+quint8 GetIPTriplet(const QString &ipString, int part);
+
+int CountChar(const QString &text, QChar c);
+// The field `index` (from 1) between `separator`s; empty when the text has fewer fields.
+QString GetField(const QString &text, int index, QChar separator);
+// True when every character is 0 to 9, so also for the empty text.
+bool IsDigitString(const QString &text);
+// The text without any of the characters in `chars`.
+QString RemoveChars(const QString &text, const QString &chars);
+
+} // namespace dialora

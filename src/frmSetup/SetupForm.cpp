@@ -1,0 +1,322 @@
+#include "frmSetup/SetupForm.h"
+
+#include "controls/EditIPAddr.h"
+#include "controls/KemMaskEdit.h"
+#include "frmMain/MainForm.h"
+#include "gauge/KemSMeter.h"
+#include "gauge/SMeterFace.h"
+#include "platform/ClientSocket.h"
+#include "platform/Convert.h"
+#include "platform/ErrorReport.h"
+#include "platform/Version.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace dialora {
+
+namespace {
+
+constexpr int kMaxSizeSteps = 25;
+
+QLabel *addLabel(QWidget *page, const char *text, int left, int top)
+{
+    auto *label = new QLabel(QString::fromLatin1(text), page);
+    label->move(left, top);
+    return label;
+}
+
+QScrollBar *addTimingBar(QWidget *page, QRect geometry, int minimum, int maximum)
+{
+    auto *bar = new QScrollBar(Qt::Horizontal, page);
+    bar->setGeometry(geometry);
+    bar->setRange(minimum, maximum);
+    bar->setPageStep(0);
+    bar->setSingleStep(1);
+    bar->setValue(minimum);
+    return bar;
+}
+
+QString msec(quint32 value)
+{
+    return QString::number(value) + QStringLiteral(" msec");
+}
+
+QString releaseHistory()
+{
+    return QStringLiteral(
+        "Release 1.0.0.X\n"
+        "  First release.\n"
+        "\n"
+        "Release 1.1.0.X\n"
+        "  Frequency offset: a fixed offset can be added to the shown frequency "
+        "(for converters and transverters), set in the setup.\n"
+        "  After a connection error the frequency line says to press the right mouse "
+        "button: the menu leads to the setup.\n"
+        "  The settings file is kept in the roaming application-data folder under "
+        "\\Tarvik\\Dialora.\n");
+}
+
+} // namespace
+
+TSetupFrm::TSetupFrm(TMainForm &mainForm, DesktopServices &services, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_main(mainForm), m_services(services)
+{
+    setWindowTitle(QStringLiteral("KemSmeter Setup"));
+    setFixedSize(369, 183);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+
+    pageSetup = new QTabWidget(this);
+    pageSetup->setGeometry(1, 1, 279, 180);
+    CreateSetupPage();
+    CreateAboutPage();
+    CreateReleasePage();
+    pageSetup->setCurrentWidget(tabRelease);
+    CreateButtons();
+}
+
+void TSetupFrm::CreateSetupPage()
+{
+    tabSetup = new QWidget;
+    pageSetup->addTab(tabSetup, QStringLiteral("Setup"));
+
+    addLabel(tabSetup, "IP Address:", 3, 6);
+    RGXIpAddress = new CEditIPAddr(tabSetup);
+    RGXIpAddress->setGeometry(62, 5, 124, 18);
+    RGXIpAddress->setMinimumWidth(45);
+    RGXIpAddress->setFocusPolicy(Qt::ClickFocus);
+    RGXIpAddress->SetText(QStringLiteral("255.255.255.255"));
+    addLabel(tabSetup, "IP Port:", 190, 6);
+    edRGXIpPort = new QLineEdit(QStringLiteral("6969"), tabSetup);
+    edRGXIpPort->setGeometry(230, 3, 38, 21);
+
+    addLabel(tabSetup, "Tick time:", 3, 35);
+    ScrollBar1 = addTimingBar(tabSetup, {110, 30, 101, 18}, 10, 50);
+    lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35);
+    addLabel(tabSetup, "Refresh Time:", 3, 60);
+    ScrollBar2 = addTimingBar(tabSetup, {110, 55, 100, 18}, 10, 50);
+    lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60);
+    addLabel(tabSetup, "Delay reset peack:", 3, 85);
+    ScrollBar3 = addTimingBar(tabSetup, {110, 80, 101, 18}, 1000, 5000);
+    lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85);
+
+    addLabel(tabSetup, "Resize form:", 3, 110);
+    UpDownPrevious = new QToolButton(tabSetup);
+    UpDownPrevious->setArrowType(Qt::LeftArrow);
+    UpDownPrevious->setGeometry(110, 105, 50, 18);
+    UpDownNext = new QToolButton(tabSetup);
+    UpDownNext->setArrowType(Qt::RightArrow);
+    UpDownNext->setGeometry(161, 105, 50, 18);
+    lblSize = addLabel(tabSetup, "25", 217, 110);
+
+    addLabel(tabSetup, "Frequency Offset:", 3, 133);
+    KemMaskEdit1 = new TKemMaskEdit(tabSetup);
+    KemMaskEdit1->setGeometry(110, 130, 96, 21);
+    addLabel(tabSetup, "Hz", 217, 133);
+
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar1Change);
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar2Change);
+    connect(ScrollBar3, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar3Change);
+    connect(UpDownPrevious, &QToolButton::clicked, this, [this] { UpDownFactorClick(Arrow::Previous); });
+    connect(UpDownNext, &QToolButton::clicked, this, [this] { UpDownFactorClick(Arrow::Next); });
+    connect(edRGXIpPort, &QLineEdit::textChanged, this, &TSetupFrm::edRGXIpPortChange);
+    connect(KemMaskEdit1, &TKemMaskEdit::keyReleased, this, &TSetupFrm::KemMaskEdit1KeyUp);
+}
+
+// A picture of the meter itself and the credits.
+void TSetupFrm::CreateAboutPage()
+{
+    tabAbout = new QWidget;
+    pageSetup->addTab(tabAbout, QStringLiteral("About"));
+    TKemSMeter meter;
+    ApplySMeterFace(meter);
+    auto *picture = new QLabel(tabAbout);
+    picture->setGeometry(2, 2, 264, 104);
+    picture->setPixmap(meter.grab(QRect(0, 0, 264, 104)));
+    addLabel(tabAbout, "Dialora, an S-meter for Obrin RGX", 3, 109);
+    addLabel(tabAbout, "by the Dialora developers", 91, 128);
+    lblRelease = addLabel(tabAbout, "Release x.x", 198, 111);
+}
+
+void TSetupFrm::CreateReleasePage()
+{
+    tabRelease = new QWidget;
+    pageSetup->addTab(tabRelease, QStringLiteral("Release"));
+    tMemo = new QPlainTextEdit(releaseHistory(), tabRelease);
+    tMemo->setGeometry(3, 0, 265, 149);
+    tMemo->setReadOnly(true);
+    tMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont memoFont(QStringLiteral("Tahoma"));
+    memoFont.setPixelSize(12);
+    tMemo->setFont(memoFont);
+}
+
+// Neither button is the default: Enter and Esc press nothing.
+void TSetupFrm::CreateButtons()
+{
+    btnEsc = new QPushButton(QStringLiteral("Esc && Exit"), this);
+    btnEsc->setGeometry(282, 120, 75, 25);
+    btnEsc->setAutoDefault(false);
+    btSave = new QPushButton(QStringLiteral("Save && Exit"), this);
+    btSave->setGeometry(282, 152, 75, 25);
+    btSave->setAutoDefault(false);
+    connect(btnEsc, &QPushButton::clicked, this, &TSetupFrm::btnEscClick);
+    connect(btSave, &QPushButton::clicked, this, &TSetupFrm::btSaveClick);
+}
+
+void TSetupFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+// The dialog has no cancel button: Esc closes nothing (only "Esc && Exit" does).
+void TSetupFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void TSetupFrm::FormShow()
+{
+    // Setting a bar's position runs its change handler when the position changes.
+    OpenTickRefreshNeedle = m_main.TickRefreshNeedle;
+    ScrollBar1->setValue(int(qMin<quint32>(OpenTickRefreshNeedle, INT_MAX)));
+    OpenTickReadFromRgx = m_main.TickReadFromRgx;
+    ScrollBar2->setValue(int(qMin<quint32>(OpenTickReadFromRgx, INT_MAX)));
+    OpenTickResetPeak = m_main.TickResetPeak;
+    ScrollBar3->setValue(int(qMin<quint32>(OpenTickResetPeak, INT_MAX)));
+    OpenXfactor = m_main.Xfactor;
+    lblTickNeedle->setText(msec(OpenTickRefreshNeedle));
+    lblRefreshTime->setText(msec(OpenTickReadFromRgx));
+    lblResetPeakTime->setText(msec(OpenTickResetPeak));
+    lblSize->setText(QString::number(m_main.Xfactor) + QStringLiteral(" points"));
+    try {
+        RGXIpAddress->SetText(m_main.RGXClient->Host);
+    } catch (...) {
+        // A host name from the settings file: said, and the rest shows what it held before.
+        ShowException(std::current_exception());
+        return;
+    }
+    PortNumber = m_main.RGXClient->Port;
+    edRGXIpPort->setText(QString::number(PortNumber));
+    lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
+    setWindowTitle(m_main.RxName + QStringLiteral(" Setup"));
+    OpenQrgOffset = m_main.QrgOffset;
+    KemMaskEdit1->SetValue(OpenQrgOffset);
+}
+
+void TSetupFrm::ShowTimingLabels()
+{
+    lblTickNeedle->setText(msec(m_main.TickRefreshNeedle));
+    lblRefreshTime->setText(msec(m_main.TickReadFromRgx));
+}
+
+// The read interval is never below the needle interval; the bar keeps the user's position.
+void TSetupFrm::ScrollBar1Change()
+{
+    m_main.TickRefreshNeedle = quint32(ScrollBar1->value());
+    if (m_main.TickReadFromRgx < m_main.TickRefreshNeedle)
+        m_main.TickReadFromRgx = m_main.TickRefreshNeedle;
+    ShowTimingLabels();
+}
+
+void TSetupFrm::ScrollBar2Change()
+{
+    m_main.TickReadFromRgx = quint32(ScrollBar2->value());
+    if (m_main.TickReadFromRgx < m_main.TickRefreshNeedle)
+        m_main.TickReadFromRgx = m_main.TickRefreshNeedle;
+    ShowTimingLabels();
+}
+
+void TSetupFrm::ScrollBar3Change()
+{
+    m_main.TickResetPeak = quint32(ScrollBar3->value());
+    lblResetPeakTime->setText(msec(m_main.TickResetPeak));
+}
+
+// One size step per click, at once; past the limit only the factor is held at it.
+void TSetupFrm::UpDownFactorClick(Arrow arrow)
+{
+    const int step = arrow == Arrow::Next ? 1 : -1;
+    m_main.Xfactor += step;
+    if (m_main.Xfactor > kMaxSizeSteps || m_main.Xfactor < -kMaxSizeSteps) {
+        m_main.Xfactor = qBound(-kMaxSizeSteps, m_main.Xfactor, kMaxSizeSteps);
+        return;
+    }
+    m_main.ResizeMeter(step);
+    lblSize->setText(QString::number(m_main.Xfactor) + QStringLiteral(" points"));
+}
+
+std::optional<int> TSetupFrm::ValidPort() const
+{
+    try {
+        const int port = StrToInt(edRGXIpPort->text());
+        if (port > 0 && port <= 65535)
+            return port;
+    } catch (const ConvertError &) {
+    }
+    return std::nullopt;
+}
+
+void TSetupFrm::ShowPortError()
+{
+    m_services.messageBox(QStringLiteral("Invalid ip port number!"),
+                          QStringLiteral("Port number error!"));
+}
+
+void TSetupFrm::edRGXIpPortChange()
+{
+    if (!ValidPort())
+        ShowPortError();
+}
+
+void TSetupFrm::KemMaskEdit1KeyUp()
+{
+    m_main.QrgOffset = KemMaskEdit1->Value();
+}
+
+// A port that is not a whole number in 1..65535 changes nothing: the link stays as it is
+// and the dialog stays open.
+void TSetupFrm::btSaveClick()
+{
+    const std::optional<int> port = ValidPort();
+    if (!port) {
+        ShowPortError();
+        return;
+    }
+    m_main.RGXClient->Host = RGXIpAddress->GetText();
+    PortNumber = *port;
+    m_main.RGXClient->Port = PortNumber;
+    m_main.OpenLink();
+    m_main.TickRefreshNeedle = quint32(ScrollBar1->value());
+    m_main.TickReadFromRgx = quint32(ScrollBar2->value());
+    m_main.TickResetPeak = quint32(ScrollBar3->value());
+    m_main.QrgOffset = KemMaskEdit1->Value();
+    accept();
+}
+
+// Puts back the timings, the size factor and the offset; the window keeps its size until
+// the next start, where the factor applies.
+void TSetupFrm::btnEscClick()
+{
+    m_main.TickRefreshNeedle = OpenTickRefreshNeedle;
+    m_main.TickReadFromRgx = OpenTickReadFromRgx;
+    m_main.TickResetPeak = OpenTickResetPeak;
+    m_main.Xfactor = OpenXfactor;
+    m_main.QrgOffset = OpenQrgOffset;
+    reject();
+}
+
+} // namespace dialora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+class QToolButton;
+
+namespace dialora {
+
+class CEditIPAddr;
+class DesktopServices;
+class TKemMaskEdit;
+class TMainForm;
+
+// The setup dialog: the host's address and port, the three timings, the meter's size and the
+// frequency offset of the copy's receiver. Timings, size and offset act on the running meter
+// at once; Save takes address and port over and reconnects, Esc puts back what was there at
+// opening. Neither writes the settings file: the meter saves everything when it closes.
+class TSetupFrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TSetupFrm(TMainForm &mainForm, DesktopServices &services, QWidget *parent = nullptr);
+
+    enum class Arrow { Previous, Next };
+
+    // The values at opening, which Esc puts back.
+    quint32 OpenTickRefreshNeedle = 0;
+    quint32 OpenTickReadFromRgx = 0;
+    quint32 OpenTickResetPeak = 0;
+    int OpenXfactor = 0;
+    quint64 OpenQrgOffset = 0;
+    int PortNumber = 0;
+
+    QTabWidget *pageSetup = nullptr;
+    QWidget *tabSetup = nullptr;
+    QWidget *tabAbout = nullptr;
+    QWidget *tabRelease = nullptr;
+    CEditIPAddr *RGXIpAddress = nullptr;
+    QLineEdit *edRGXIpPort = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    QScrollBar *ScrollBar2 = nullptr;
+    QScrollBar *ScrollBar3 = nullptr;
+    QLabel *lblTickNeedle = nullptr;
+    QLabel *lblRefreshTime = nullptr;
+    QLabel *lblResetPeakTime = nullptr;
+    QLabel *lblSize = nullptr;
+    QToolButton *UpDownPrevious = nullptr;
+    QToolButton *UpDownNext = nullptr;
+    TKemMaskEdit *KemMaskEdit1 = nullptr;
+    QLabel *lblRelease = nullptr;
+    QPlainTextEdit *tMemo = nullptr;
+    QPushButton *btnEsc = nullptr;
+    QPushButton *btSave = nullptr;
+
+    void FormShow();
+    void ScrollBar1Change();
+    void ScrollBar2Change();
+    void ScrollBar3Change();
+    void UpDownFactorClick(Arrow arrow);
+    void edRGXIpPortChange();
+    void KemMaskEdit1KeyUp();
+    void btSaveClick();
+    void btnEscClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void CreateSetupPage();
+    void CreateAboutPage();
+    void CreateReleasePage();
+    void CreateButtons();
+    void ShowTimingLabels();
+    // The port text as a port number, or nothing when it is not a whole number in 1..65535.
+    std::optional<int> ValidPort() const;
+    void ShowPortError();
+
+    TMainForm &m_main;
+    DesktopServices &m_services;
+};
+
+} // namespace dialora
