@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frmMain/LinkProtocol.h"
+#include "frmMain/ReplyBuffer.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
 
@@ -94,8 +95,6 @@ public:
     quint32 ReplyAcc = 0;
     // How long a request may wait for its reply before the cycle goes on without it.
     static constexpr quint32 kReplyTimeoutMs = 1000;
-    // Received bytes without a ';' beyond this are dropped.
-    static constexpr qsizetype kMaxPendingBytes = 4096;
 
     // Readout.
     float LevelTarget = -121.0f;
@@ -196,9 +195,10 @@ private:
     void KeepOnScreen(int &left, int &top) const;
 
     void GiveUpOnReply();
+    bool HostWindowStillThere() const;
 
     DesktopServices &m_services;
-    QByteArray m_received;
+    link::ReplyBuffer m_received;
 };
 
 } // namespace dialora

@@ -88,15 +88,10 @@ void TMainForm::RGXClientError(int errorCode)
     RequestPending = false;
 }
 
-// TCP delivers a stream: a read may hold several replies or part of one. Every complete reply
-// is handled in order; the rest waits for the next read.
+// Every complete reply of the read is handled in order; the rest waits for the next read.
 void TMainForm::RGXClientRead()
 {
-    m_received += RGXClient->ReceiveAll();
-    qsizetype end;
-    while ((end = m_received.indexOf(';')) >= 0) {
-        const QByteArray reply = m_received.left(end + 1);
-        m_received.remove(0, end + 1);
+    for (const QByteArray &reply : m_received.append(RGXClient->ReceiveAll())) {
         try {
             HandleReply(QString::fromLatin1(reply));
         } catch (...) {
@@ -104,14 +99,11 @@ void TMainForm::RGXClientRead()
             ShowException(std::current_exception());
         }
     }
-    // A peer that never ends a reply cannot make the buffer grow without bound.
-    if (m_received.size() > kMaxPendingBytes)
-        m_received.clear();
 }
 
 void TMainForm::tmrTickTimer()
 {
-    if (HostWindow)
+    if (HostWindow && !HostWindowStillThere())
         HostWindow = m_services.findWindow(HostTitle);
     if (!HostWindow)
         close();
@@ -137,6 +129,12 @@ void TMainForm::tmrTickTimer()
         PeakResetDue = true;
         PeakAcc = 0;
     }
+}
+
+// The usual case on every tick costs one title read instead of a search of all windows.
+bool TMainForm::HostWindowStillThere() const
+{
+    return !HostTitle.isEmpty() && m_services.windowTitle(HostWindow) == HostTitle;
 }
 
 // A reply that never came, came incomplete or did not convert: the cycle starts again with
