@@ -10,6 +10,8 @@ DIALORA_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libxcb1-dev libxcb-res0-dev libxcb-xinput-dev libsimpleini-dev
     libgtest-dev libbenchmark-dev
+    # fuzzing (scripts/fuzz.sh)
+    clang libclang-rt-14-dev
     # desktop: virtual X server, window manager, input, window inspection, screenshots
     xvfb openbox xdotool x11-utils imagemagick
     # fonts the meter's face names (sans, serif and Tahoma)

@@ -12,9 +12,9 @@ constexpr qsizetype kPartDigits = 3;
 constexpr int kParts = 4;
 constexpr int kMaxPartValue = 255;
 
-QString sourceFileName(const std::source_location &where)
+QString sourceFileName(const char *file)
 {
-    const std::string_view path = where.file_name();
+    const std::string_view path = file;
     return QString::fromUtf8(path.substr(path.find_last_of('/') + 1));
 }
 
@@ -22,9 +22,9 @@ QString sourceFileName(const std::source_location &where)
 
 // The multi-argument arg() fills every place in one pass, so a "%2" typed into an address
 // text is shown as it is.
-EAssertionFailed::EAssertionFailed(const QString &message, std::source_location where)
+EAssertionFailed::EAssertionFailed(const QString &message, const char *file, int line)
     : PlatformError(QStringLiteral("%1 (%2, line %3)")
-                        .arg(message, sourceFileName(where), QString::number(where.line())))
+                        .arg(message, sourceFileName(file), QString::number(line)))
 {
 }
 

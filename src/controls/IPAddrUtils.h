@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <source_location>
-
 namespace dialora {
 
 // A broken assumption about a caller's input. Like the platform's assertions, the message ends
@@ -13,8 +11,10 @@ namespace dialora {
 class EAssertionFailed : public PlatformError
 {
 public:
-    explicit EAssertionFailed(const QString &message,
-                              std::source_location where = std::source_location::current());
+    // The built-ins give the caller's place like std::source_location, which clang 14 with
+    // this standard library does not have; the fuzz build needs clang.
+    explicit EAssertionFailed(const QString &message, const char *file = __builtin_FILE(),
+                              int line = __builtin_LINE());
 };
 
 // Parsing and validation of dotted IPv4 address texts such as "192.168.1.20". The checks raise

@@ -49,6 +49,13 @@ protected:
         const auto listening = waitForLine(*host, QStringLiteral("listening on"));
         ASSERT_TRUE(listening);
         port = listening->section(u':', -1).toInt();
+        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
+        ASSERT_NE(hostWindow, 0u);
+        // The meter places itself from where the host's window is: wait until it is there.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto frame = session.outerFrameGeometry(hostWindow);
+            return frame && frame->topLeft() == QPoint(100, 100);
+        }));
     }
 
     // A settings file that points the meter at the host and puts it right of the host.
@@ -102,8 +109,18 @@ protected:
     QProcess *host = nullptr;
     QProcess *meter = nullptr;
     quint32 meterWindow = 0;
+    quint32 hostWindow = 0;
     int port = 0;
 };
+
+std::string describe(const std::optional<QRect> &frame)
+{
+    if (!frame)
+        return "nowhere";
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(frame->x()).arg(frame->y()).arg(frame->width()).arg(frame->height())
+        .toStdString();
+}
 
 // How many points of the needle's ray at `angle` (degrees clockwise from 3 o'clock) show the
 // red of the level needle, out of the 11 points sampled between radius 190 and 240: inside
@@ -184,11 +201,11 @@ protected:
     {
         MeterDesktopTest::SetUp();
         startHost({});
-        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
-        ASSERT_NE(hostWindow, 0u);
         writeSettings("[Form]\nWindowLocked=1\n");
         startMeter();
-        ASSERT_TRUE(waitUntil([&] { return meterAt({600, 100}); }));
+        ASSERT_TRUE(waitUntil([&] { return meterAt({600, 100}); }))
+            << "meter at " << describe(session.outerFrameGeometry(meterWindow)) << ", host at "
+            << describe(session.outerFrameGeometry(hostWindow));
         // The mouse is watched once the link has connected.
         QThread::msleep(500);
     }
@@ -235,8 +252,6 @@ protected:
         };
         return {value(QStringLiteral("RGX_SM_offset_X")), value(QStringLiteral("RGX_SM_offset_Y"))};
     }
-
-    quint32 hostWindow = 0;
 };
 
 TEST_F(LockedMeterTest, MeterFollowsTheHostsTitleBarDragAndKeepsItsDistance)

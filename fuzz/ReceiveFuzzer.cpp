@@ -1,0 +1,75 @@
+// The receive path: a byte stream from the host, cut into reads, through the reply buffer into
+// the meter window's reply handling, its readout and its request cycle.
+//
+// Input: one byte for the read length (1 to 256), one byte of switches, the frequency offset
+// (8 bytes, little-endian), then the stream.
+#include "FuzzSupport.h"
+
+#include "frmMain/ReplyBuffer.h"
+#include "platform/Convert.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+using namespace dialora;
+
+constexpr size_t kHeaderSize = 10;
+
+enum SwitchBit : uint8_t {
+    kQrgOffsetOn = 1 << 0,
+    kQrgVisible = 1 << 1,
+    kDbmTextOn = 1 << 2,
+    kDbmTextBicolor = 1 << 3,
+    kPeakActive = 1 << 4,
+    kLocaleShift = 5, // the top three bits pick the locale
+};
+
+void applySwitches(TMainForm &meter, uint8_t switches, quint64 qrgOffset)
+{
+    meter.QrgOffsetOn = switches & kQrgOffsetOn;
+    meter.QrgVisible = switches & kQrgVisible;
+    meter.dBmTextOn = switches & kDbmTextOn;
+    meter.dBmTextBicolor = switches & kDbmTextBicolor;
+    meter.PeakActive = switches & kPeakActive;
+    meter.QrgOffset = qrgOffset;
+    meter.RefreshNeedlePeak();
+    fuzz::UseLocale(switches >> kLocaleShift, meter);
+}
+
+void handleReplies(TMainForm &meter, const QList<QByteArray> &replies)
+{
+    for (const QByteArray &reply : replies) {
+        fuzz::Require(reply.endsWith(';') && reply.count(';') == 1,
+                      "a reply ends at the first ';' after the previous one");
+        try {
+            meter.HandleReply(QString::fromLatin1(reply));
+        } catch (const PlatformError &) {
+            // A value that does not convert: the window reports it and goes on.
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < kHeaderSize)
+        return 0;
+    // A window per input, so that every find replays from its input alone.
+    const std::unique_ptr<TMainForm> meter = fuzz::MakeMeter();
+    applySwitches(*meter, data[1], qFromLittleEndian<quint64>(data + 2));
+
+    const size_t readLength = size_t(data[0]) + 1;
+    link::ReplyBuffer buffer;
+    for (size_t at = kHeaderSize; at < size; at += readLength) {
+        const size_t length = std::min(readLength, size - at);
+        handleReplies(*meter, buffer.append(QByteArray(reinterpret_cast<const char *>(data + at),
+                                                       qsizetype(length))));
+        fuzz::Require(buffer.pendingSize() <= link::ReplyBuffer::kMaxPendingBytes,
+                      "the unfinished rest stays bounded");
+    }
+    return 0;
+}
