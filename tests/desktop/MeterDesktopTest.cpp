@@ -37,13 +37,15 @@ protected:
         QDir().mkpath(QFileInfo(settingsFile).path());
     }
 
-    void startHost(const QStringList &arguments)
+    void startHost(const QStringList &arguments, QPoint topLeft = {100, 100})
     {
         host = session.startProcess(QStringLiteral(OBRINRGX_PATH),
                                     QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                                 QStringLiteral("--stdin-control"),
                                                 QStringLiteral("--geometry"),
-                                                QStringLiteral("100,100,480,300")}
+                                                QStringLiteral("%1,%2,480,300")
+                                                    .arg(topLeft.x())
+                                                    .arg(topLeft.y())}
                                         + arguments);
         ASSERT_NE(host, nullptr);
         const auto listening = waitForLine(*host, QStringLiteral("listening on"));
@@ -54,18 +56,20 @@ protected:
         // The meter places itself from where the host's window is: wait until it is there.
         ASSERT_TRUE(waitUntil([&] {
             const auto frame = session.outerFrameGeometry(hostWindow);
-            return frame && frame->topLeft() == QPoint(100, 100);
+            return frame && frame->topLeft() == topLeft;
         }));
     }
 
-    // A settings file that points the meter at the host and puts it right of the host.
-    void writeSettings(const QByteArray &more = {})
+    // A settings file that points the meter at the host and places it at `offset` from the
+    // host (host minus meter), by default right of the host.
+    void writeSettings(const QByteArray &more = {}, QPoint offset = {-500, 0})
     {
         QFile file(settingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Rx1]\nIdx=1\n[Form]\nRGX_SM_offset_X=-500\nRGX_SM_offset_Y=0\n"
-                   "[RGXIpData]\nIpAddress=127.0.0.1\nIpPort="
-                   + QByteArray::number(port) + "\n" + more);
+        file.write("[Rx1]\nIdx=1\n[Form]\nRGX_SM_offset_X=" + QByteArray::number(offset.x())
+                   + "\nRGX_SM_offset_Y=" + QByteArray::number(offset.y())
+                   + "\n[RGXIpData]\nIpAddress=127.0.0.1\nIpPort=" + QByteArray::number(port)
+                   + "\n" + more);
     }
 
     void startMeter()
@@ -76,10 +80,18 @@ protected:
         ASSERT_NE(meterWindow, 0u);
     }
 
+    // Where the meter's window is now. Looked up by its caption each time: the window the
+    // caption first names may still be replaced by the one the meter finally shows.
+    std::optional<QRect> meterFrame() const
+    {
+        const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s);
+        return window ? session.outerFrameGeometry(window) : std::nullopt;
+    }
+
     // The meter window as it is on the screen now.
     QImage grabMeter()
     {
-        const auto frame = session.outerFrameGeometry(meterWindow);
+        const auto frame = meterFrame();
         if (!frame)
             return {};
         const QString shot = appData.filePath(QStringLiteral("screen.png"));
@@ -151,10 +163,13 @@ TEST_F(MeterDesktopTest, LevelNeedleStandsAtTheHostsLevelAndTheFrequencyIsShown)
     // -73 dBm is scale unit 55 of 114 on an arc from 245 degrees sweeping 50.
     const double levelAngle = 245.0 + 55.0 / 114.0 * 50.0;
     QImage gauge;
+    int redPoints = 0;
     ASSERT_TRUE(waitUntil([&] {
         gauge = grabMeter();
-        return !gauge.isNull() && redPointsOnRay(gauge, levelAngle) >= 11;
-    })) << "the level needle never reached the host's level";
+        redPoints = gauge.isNull() ? -1 : redPointsOnRay(gauge, levelAngle);
+        return redPoints >= 11;
+    }, 20s)) << "the level needle never reached the host's level: " << redPoints
+        << " red points, meter at " << describe(meterFrame());
     EXPECT_EQ(redPointsOnRay(gauge, 245.0 + 20.0 / 114.0 * 50.0), 0);
     EXPECT_EQ(redPointsOnRay(gauge, 245.0 + 90.0 / 114.0 * 50.0), 0);
 
@@ -176,7 +191,7 @@ TEST_F(MeterDesktopTest, SettingsFromTheFileAreUsedAndSavedWhenTheHostWindowClos
     startMeter();
     // Five size steps: the gauge grows from 105 to 110 pixels high and keeps its ratio.
     EXPECT_TRUE(waitUntil([&] {
-        const auto frame = session.outerFrameGeometry(meterWindow);
+        const auto frame = meterFrame();
         return frame && frame->size() == QSize(275, 109) && frame->topLeft() == QPoint(600, 100);
     }));
 
@@ -193,26 +208,31 @@ TEST_F(MeterDesktopTest, SettingsFromTheFileAreUsedAndSavedWhenTheHostWindowClos
     EXPECT_TRUE(saved.contains(QStringLiteral("IpPort=%1").arg(port)));
 }
 
-// The meter locked to the host, right of it: host frame at (100, 100), meter at (600, 100).
+// The meter beside the host, by default locked and right of it: host frame at (100, 100),
+// meter at (600, 100). Other placements set the members before SetUp runs.
 class LockedMeterTest : public MeterDesktopTest
 {
 protected:
     void SetUp() override
     {
         MeterDesktopTest::SetUp();
-        startHost({});
-        writeSettings("[Form]\nWindowLocked=1\n");
+        startHost({}, hostStart);
+        writeSettings(locked ? "[Form]\nWindowLocked=1\n" : "", hostStart - meterStart);
         startMeter();
-        ASSERT_TRUE(waitUntil([&] { return meterAt({600, 100}); }))
-            << "meter at " << describe(session.outerFrameGeometry(meterWindow)) << ", host at "
-            << describe(session.outerFrameGeometry(hostWindow));
+        ASSERT_TRUE(waitUntil([&] { return meterAt(meterStart); }))
+            << "meter at " << describe(meterFrame()) << ", host at "
+            << describe(session.outerFrameGeometry(hostWindow)) << ", meter "
+            << (meter->state() == QProcess::NotRunning
+                    ? "ended with " + std::to_string(meter->exitCode())
+                    : std::string("running"))
+            << ".";
         // The mouse is watched once the link has connected.
         QThread::msleep(500);
     }
 
     bool meterAt(QPoint topLeft) const
     {
-        const auto frame = session.outerFrameGeometry(meterWindow);
+        const auto frame = meterFrame();
         return frame && frame->topLeft() == topLeft;
     }
     bool hostAt(QPoint topLeft) const
@@ -251,6 +271,27 @@ protected:
             return line.match(saved).captured(1).toInt();
         };
         return {value(QStringLiteral("RGX_SM_offset_X")), value(QStringLiteral("RGX_SM_offset_Y"))};
+    }
+
+    bool locked = true;
+    QPoint hostStart{100, 100};
+    QPoint meterStart{600, 100};
+};
+
+class UnlockedMeterTest : public LockedMeterTest
+{
+protected:
+    UnlockedMeterTest() { locked = false; }
+};
+
+// A locked meter left of the host, so that following the host leftwards meets the edge.
+class MeterLeftOfHostTest : public LockedMeterTest
+{
+protected:
+    MeterLeftOfHostTest()
+    {
+        hostStart = {400, 100};
+        meterStart = {100, 100};
     }
 };
 
@@ -293,10 +334,36 @@ TEST_F(LockedMeterTest, RightClickOpensTheMenuAndDragsNothing)
     EXPECT_TRUE(hostAt({100, 100}));
 }
 
+TEST_F(MeterLeftOfHostTest, FollowingStopsAtTheLeftEdge)
+{
+    dragMouse({600, 110}, {-200, 20});
+    EXPECT_TRUE(waitUntil([&] { return hostAt({200, 120}); })) << "the host was not dragged";
+    EXPECT_TRUE(waitUntil([&] { return meterAt({0, 120}); })) << "the meter left the screen";
+    EXPECT_EQ(savedOffset(), QPoint(200, 0));
+}
+
+TEST_F(UnlockedMeterTest, HostDragMovesNothingElse)
+{
+    dragMouse({300, 110}, {60, 40});
+    EXPECT_TRUE(waitUntil([&] { return hostAt({160, 140}); })) << "the host was not dragged";
+    EXPECT_TRUE(meterAt({600, 100}));
+    EXPECT_EQ(savedOffset(), QPoint(-500, 0)) << "a press while unlocked records nothing";
+}
+
+TEST_F(UnlockedMeterTest, GaugeDragMovesTheMeterAlone)
+{
+    dragMouse({650, 150}, {30, -10});
+    EXPECT_TRUE(waitUntil([&] { return meterAt({630, 90}); })) << "the meter was not dragged";
+    EXPECT_TRUE(hostAt({100, 100}));
+    EXPECT_EQ(savedOffset(), QPoint(-530, 10));
+}
+
 TEST_F(LockedMeterTest, MeterStaysOnTop)
 {
     const QString state = session.runTool(QStringLiteral("xprop"),
-                                          {QStringLiteral("-id"), QString::number(meterWindow),
+                                          {QStringLiteral("-id"),
+                                           QString::number(session.waitForWindow(
+                                               QStringLiteral("Dialora_Rx1"), 1s)),
                                            QStringLiteral("_NET_WM_STATE")})
                               .output;
     EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();

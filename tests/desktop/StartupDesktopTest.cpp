@@ -88,7 +88,9 @@ TEST_F(StartupDesktopTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce)
         ASSERT_NE(window, 0u) << caption.toStdString();
         // Without stored settings the meter lies on the host's top-left corner.
         ASSERT_TRUE(waitUntil([&] {
-            return session.outerFrameGeometry(window) == QRect(QPoint(300, 200), kMeterSize);
+            // Looked up again: the first window with the caption may still be replaced.
+            return session.outerFrameGeometry(session.waitForWindow(caption, 1s))
+                == QRect(QPoint(300, 200), kMeterSize);
         })) << caption.toStdString();
     }
 
@@ -108,7 +110,10 @@ TEST_F(StartupDesktopTest, MeterStaysOnTheScreenBesideAHostAtTheRightEdge)
     const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"));
     ASSERT_NE(window, 0u);
     const QRect flushRight(QPoint(1280 - kMeterSize.width(), 40), kMeterSize);
-    EXPECT_TRUE(waitUntil([&] { return session.outerFrameGeometry(window) == flushRight; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return session.outerFrameGeometry(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s))
+            == flushRight;
+    }));
 }
 
 TEST(StartupWithoutDisplayTest, SaysSoInOneLineAndEndsWithAnError)
