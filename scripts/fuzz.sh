@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$DIALORA_ROOT" -B "$FUZZ_BUILD" -G Ninja -DDIALOR
 cmake --build "$FUZZ_BUILD" -j"$(nproc)" --target dialora_fuzzers
 
 export QT_QPA_PLATFORM=offscreen
-export LSAN_OPTIONS="suppressions=$DIALORA_ROOT/fuzz/lsan.supp"
+export LSAN_OPTIONS="suppressions=$DIALORA_ROOT/scripts/lsan.supp"
 
 # run_target NAME: runs fuzz_NAME; prints its execution count; fails on a find.
 run_target() {

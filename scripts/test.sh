@@ -1,9 +1,35 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh machine: packages, build, then every test (unit tests
-# without a display, desktop tests each on their own Xvfb).
+# without a display, desktop tests each on their own Xvfb); then the same suite once more,
+# built with AddressSanitizer and UndefinedBehaviorSanitizer. Arguments go to both ctest runs;
+# DIALORA_TEST_BUILDS="plain" (or "sanitized") runs only one of them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-build_tree "$DIALORA_ROOT/build"
-cd "$DIALORA_ROOT/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+BUILDS=${DIALORA_TEST_BUILDS:-plain sanitized}
+
+run_suite() {
+    local dir=$1
+    cd "$dir"
+    ctest --output-on-failure -j"$(nproc)" "$@"
+}
+
+if [[ " $BUILDS " == *" plain "* ]]; then
+    build_tree "$DIALORA_ROOT/build"
+    (run_suite "$DIALORA_ROOT/build" "$@")
+fi
+
+if [[ " $BUILDS " == *" sanitized "* ]]; then
+    build_tree "$DIALORA_ROOT/build-asan" -DDIALORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Every process the tests start inherits these: a report ends it with a failure, and the
+    # run below looks for reports of processes whose end no test checks.
+    export ASAN_OPTIONS="detect_leaks=1"
+    export LSAN_OPTIONS="suppressions=$DIALORA_ROOT/scripts/lsan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1"
+    (run_suite "$DIALORA_ROOT/build-asan" "$@")
+    if grep -E -n 'ERROR: (Address|Leak)Sanitizer|runtime error:' \
+        "$DIALORA_ROOT/build-asan/Testing/Temporary/LastTest.log"; then
+        echo "sanitizer reports found (build-asan/Testing/Temporary/LastTest.log)" >&2
+        exit 1
+    fi
+fi

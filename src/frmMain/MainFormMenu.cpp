@@ -242,14 +242,15 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != KemSMeter1)
         return QWidget::eventFilter(watched, event);
-    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Only mouse events may be treated as such: the gauge gets many other kinds.
+    const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        KemSMeter1MouseDown(mouse->button(), int(mouse->position().x()),
-                            int(mouse->position().y()));
+        KemSMeter1MouseDown(mouse()->button(), int(mouse()->position().x()),
+                            int(mouse()->position().y()));
         break;
     case QEvent::MouseMove:
-        KemSMeter1MouseMove(mouse->globalPosition().toPoint());
+        KemSMeter1MouseMove(mouse()->globalPosition().toPoint());
         break;
     case QEvent::MouseButtonRelease:
         KemSMeter1MouseUp();

@@ -7,6 +7,12 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +238,75 @@ TEST(HostProcessFault, FaultModeCanBeSwitchedAtRunTime)
     EXPECT_EQ(host.control("fault drop"), QStringLiteral("ok fault drop"));
     ASSERT_TRUE(sendBytes(*socket, "RX00;"));
     EXPECT_TRUE(socket->waitForDisconnected(3000));
+}
+
+// A plain socket, so that a reset (ECONNRESET) can be told from an orderly end (0 bytes).
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = m_fd >= 0
+            && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        const timeval limit{5, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~RawClient() { ::close(m_fd); }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    bool connected() const { return m_connected; }
+    QByteArray ask(const QByteArray &request)
+    {
+        if (::send(m_fd, request.constData(), request.size(), MSG_NOSIGNAL) != request.size())
+            return {};
+        QByteArray reply;
+        char chunk[64];
+        while (reply.size() < 16) {
+            const ssize_t count = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                break;
+            reply.append(chunk, count);
+        }
+        return reply;
+    }
+    // errno of the next read, 0 for an orderly end, -1 when data came instead.
+    int nextReadError()
+    {
+        char byte;
+        const ssize_t count = ::recv(m_fd, &byte, 1, 0);
+        return count == 0 ? 0 : count < 0 ? errno : -1;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+TEST(HostProcessFault, ResetEndsEveryConnectionAtOnceAndStatsCountRequests)
+{
+    HostProcess host(withFault("none", {"--stdin-control"}));
+    START_HOST(host);
+    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=0 requests=0"));
+    RawClient first(host.port());
+    RawClient second(host.port());
+    ASSERT_TRUE(first.connected() && second.connected());
+    EXPECT_EQ(first.ask("RX00;"), kLevel1);
+    EXPECT_EQ(second.ask("FX00;"), kFrequency1);
+    EXPECT_EQ(second.ask("RX00;"), kLevel1);
+    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=2 requests=3"));
+
+    EXPECT_EQ(host.control("reset-connections"), QStringLiteral("ok reset-connections"));
+    EXPECT_EQ(first.nextReadError(), ECONNRESET);
+    EXPECT_EQ(second.nextReadError(), ECONNRESET);
+    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=0 requests=3"));
+    auto later = connectTo(host.port());
+    ASSERT_TRUE(later);
+    EXPECT_EQ(ask(*later, "RX00;"), kLevel1) << "the server keeps serving";
 }
 
 } // namespace

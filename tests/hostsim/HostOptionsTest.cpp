@@ -133,6 +133,8 @@ TEST(ControlCommands, Parse)
     EXPECT_EQ(parseControlCommand(QStringLiteral("   ")).kind, Kind::Empty);
     EXPECT_EQ(parseControlCommand(QStringLiteral("quit")).kind, Kind::Quit);
     EXPECT_EQ(parseControlCommand(QStringLiteral("close-window")).kind, Kind::CloseWindow);
+    EXPECT_EQ(parseControlCommand(QStringLiteral("reset-connections")).kind, Kind::ResetConnections);
+    EXPECT_EQ(parseControlCommand(QStringLiteral(" stats ")).kind, Kind::Stats);
 
     ControlCommand c = parseControlCommand(QStringLiteral("  fault   garbage "));
     EXPECT_EQ(c.kind, Kind::Fault);
@@ -159,7 +161,7 @@ TEST(ControlCommands, Parse)
     EXPECT_EQ(c.number, 3);
 
     for (const char *bad : {"fault", "fault weird", "level", "level loud", "level -80 -70", "frequency 9=1",
-                            "delay -1", "drop-after x", "quit now", "close-window now", "explode"}) {
+                            "delay -1", "drop-after x", "quit now", "close-window now", "stats all", "explode"}) {
         c = parseControlCommand(QString::fromLatin1(bad));
         EXPECT_EQ(c.kind, Kind::Error) << bad;
         EXPECT_FALSE(c.error.isEmpty()) << bad;

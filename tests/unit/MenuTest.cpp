@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,36 @@ TEST_F(DragTest, RightButtonStartsNoDrag)
     meter->KemSMeter1MouseMove({500, 500});
     EXPECT_FALSE(meter->Dragging);
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
+}
+
+TEST_F(DragTest, GaugeEventsDriveTheDragAndOtherEventsPassUntouched)
+{
+    meter->move(300, 250);
+    QWidget *gauge = meter->KemSMeter1;
+    // The gauge sees many kinds of events; only mouse events may be read as such.
+    for (QEvent::Type type : {QEvent::Enter, QEvent::Leave, QEvent::FocusIn, QEvent::Hide,
+                              QEvent::Show, QEvent::ToolTip, QEvent::UpdateRequest}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(gauge, &event);
+    }
+    EXPECT_FALSE(meter->Dragging);
+
+    const QPointF press(40, 30);
+    const QPointF pressOnScreen = QPointF(meter->pos()) + press;
+    QMouseEvent down(QEvent::MouseButtonPress, press, pressOnScreen, Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gauge, &down);
+    EXPECT_TRUE(meter->Dragging);
+    QMouseEvent move(QEvent::MouseMove, press + QPointF(30, -10),
+                     pressOnScreen + QPointF(30, -10), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(gauge, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, press + QPointF(30, -10),
+                   pressOnScreen + QPointF(30, -10), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(gauge, &up);
+    EXPECT_FALSE(meter->Dragging);
+    EXPECT_EQ(meter->pos(), QPoint(330, 240));
 }
 
 TEST_F(DragTest, WithoutAHostWindowTheOffsetStays)

@@ -2,7 +2,10 @@
 
 #include "HostOptions.h"
 
+#include <QList>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace obrin {
 
@@ -27,15 +30,22 @@ ControlCommand parseControlCommand(const QString &line)
         return false;
     };
 
-    if (verb == QLatin1String("quit")) {
+    static const QList<std::pair<QLatin1String, ControlCommand::Kind>> kBareVerbs = {
+        {QLatin1String("quit"), ControlCommand::Kind::Quit},
+        {QLatin1String("close-window"), ControlCommand::Kind::CloseWindow},
+        {QLatin1String("reset-connections"), ControlCommand::Kind::ResetConnections},
+        {QLatin1String("stats"), ControlCommand::Kind::Stats},
+    };
+    for (const auto &[name, kind] : kBareVerbs) {
+        if (verb != name)
+            continue;
         if (words.size() != 1)
-            return fail(QStringLiteral("usage: quit"));
-        command.kind = ControlCommand::Kind::Quit;
-    } else if (verb == QLatin1String("close-window")) {
-        if (words.size() != 1)
-            return fail(QStringLiteral("usage: close-window"));
-        command.kind = ControlCommand::Kind::CloseWindow;
-    } else if (verb == QLatin1String("fault")) {
+            return fail(QStringLiteral("usage: ") + name);
+        command.kind = kind;
+        return command;
+    }
+
+    if (verb == QLatin1String("fault")) {
         if (!needOne(QStringLiteral("fault MODE")))
             return command;
         const std::optional<FaultMode> mode = parseFaultMode(words[1]);

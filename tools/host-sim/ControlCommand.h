@@ -1,7 +1,7 @@
 #pragma once
 // A run-time control command read from standard input (--stdin-control), one per line:
 //   fault MODE | level DBM | level drift | frequency [RX=]HZ | delay MS | drop-after N |
-//   close-window | quit
+//   reset-connections | stats | close-window | quit
 
 #include "FaultMode.h"
 
@@ -12,7 +12,8 @@
 namespace obrin {
 
 struct ControlCommand {
-    enum class Kind { Empty, Error, Fault, Level, Drift, Frequency, Delay, DropAfter, CloseWindow, Quit };
+    enum class Kind { Empty, Error, Fault, Level, Drift, Frequency, Delay, DropAfter, ResetConnections, Stats,
+                      CloseWindow, Quit };
     Kind kind = Kind::Empty;
     FaultMode fault = FaultMode::None;
     double level = 0.0;

@@ -258,6 +258,9 @@ Options (a value follows as the next argument or after '=', e.g. --port=7000):
        frequency [RX=]HZ    set a frequency (receiver 1 without RX=)
        delay MS             set the delay of "slow"
        drop-after N         set the count of "drop"
+       reset-connections    end every connection at once with a TCP reset
+       stats                answer "ok stats connections=N requests=M" (requests
+                            taken since the start)
        close-window         close the window; the server keeps serving
        quit                 exit with code 0
      End of input only stops the reading; the program goes on.

@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace obrin {
 
 HostConnection::HostConnection(QTcpSocket *socket, HostServer &server, std::uint64_t seed)
@@ -25,6 +27,7 @@ void HostConnection::onReadyRead()
     if (m_closing)
         return;
     const QList<Request> requests = m_parser.feed(bytes);
+    m_server.countRequests(requests.size());
     for (const Request &request : requests)
         if (m_queue.size() < kMaxQueued)
             m_queue.append(request);
@@ -59,6 +62,20 @@ void HostConnection::close()
     m_closing = true;
     m_queue.clear();
     m_socket->disconnectFromHost(); // sends what is still buffered, then closes
+}
+
+void HostConnection::reset()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_queue.clear();
+    // A zero linger time makes the close send a reset instead of the orderly end.
+    const struct linger immediate{1, 0};
+    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 &immediate, sizeof immediate);
+    m_socket->abort();
+    emit finished(this);
 }
 
 void HostConnection::answer(const Request &request)
@@ -150,6 +167,14 @@ void HostServer::setDelayMs(int milliseconds)
 {
     m_delayMs = milliseconds;
     emit stateChanged();
+}
+
+void HostServer::resetConnections()
+{
+    // Each reset removes its connection from the list through finished().
+    const QList<HostConnection *> connections = m_connections;
+    for (HostConnection *connection : connections)
+        connection->reset();
 }
 
 void HostServer::onNewConnection()

@@ -30,6 +30,9 @@ class HostConnection : public QObject {
 public:
     HostConnection(QTcpSocket *socket, HostServer &server, std::uint64_t seed);
 
+    // Ends the connection at once with a reset, as a crashed or firewalled peer would.
+    void reset();
+
 signals:
     void finished(HostConnection *connection);
 
@@ -76,6 +79,10 @@ public:
     void setDelayMs(int milliseconds);
 
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    // Requests taken from all connections since the start, answered or not.
+    std::uint64_t requestCount() const { return m_requestCount; }
+    void countRequests(qsizetype count) { m_requestCount += static_cast<std::uint64_t>(count); }
+    void resetConnections();
 
 signals:
     void stateChanged();
@@ -90,6 +97,7 @@ private:
     int m_delayMs;
     std::uint64_t m_seed;
     std::uint64_t m_connectionsMade = 0;
+    std::uint64_t m_requestCount = 0;
     QList<HostConnection *> m_connections;
 };
 

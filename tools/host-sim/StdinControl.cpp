@@ -86,6 +86,14 @@ void StdinControl::handleLine(const QByteArray &line)
     case ControlCommand::Kind::DropAfter:
         m_server.setDropAfter(command.number);
         break;
+    case ControlCommand::Kind::ResetConnections:
+        m_server.resetConnections();
+        break;
+    case ControlCommand::Kind::Stats:
+        printLine(QStringLiteral("ok stats connections=%1 requests=%2")
+                      .arg(m_server.connectionCount())
+                      .arg(m_server.requestCount()));
+        return;
     case ControlCommand::Kind::CloseWindow:
         emit closeWindowRequested();
         break;
