@@ -1,0 +1,346 @@
+// A minute of a misbehaving host against the real meter on a real desktop. The host's link
+// cycles through every fault mode, drops and resets its connections and is killed and
+// restarted; after each lost link the test opens it again the way a user does, through the
+// setup dialog's save. The meter must keep running, must not grow, and must poll at its full
+// rate again within two seconds once the faults stop.
+
+#include "DesktopSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace dialora {
+namespace {
+
+using test::DesktopSession;
+using test::waitForLine;
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+constexpr auto kFaultPhase = 60s;
+// Where "Save & Exit" sits in the setup dialog, in the dialog's own coordinates.
+constexpr QPoint kSaveButton(319, 164);
+
+struct LinkStats {
+    int connections = 0;
+    qint64 requests = 0;
+};
+
+// Resident memory of a process in KiB; 0 when it cannot be read.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+class FaultRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
+        ASSERT_TRUE(appData.isValid());
+        qputenv("APPDATA", appData.path().toLocal8Bit());
+
+        // The host the user sees. The meter finds its process and window at start-up and
+        // closes when the window goes; it is never faulted. Started first, so that it is the
+        // first host process in the process list.
+        windowHost = session.startProcess(
+            QStringLiteral(OBRINRGX_PATH),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stdin-control"),
+             QStringLiteral("--geometry"), QStringLiteral("100,100,480,300")});
+        ASSERT_NE(windowHost, nullptr);
+        ASSERT_TRUE(waitForLine(*windowHost, QStringLiteral("listening on")));
+        ASSERT_NE(session.waitForWindow(QStringLiteral("Obrin RGX")), 0u);
+
+        // The host's link, in a process of its own so that it can be killed and restarted
+        // without taking the window along.
+        ASSERT_NO_FATAL_FAILURE(startLinkHost(0));
+        writeSettings();
+        meter = session.startProcess(QStringLiteral(DIALORA_PATH));
+        ASSERT_NE(meter, nullptr);
+        ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
+        ASSERT_TRUE(waitUntil([&] { return linkStats().connections == 1; }))
+            << "the meter did not connect";
+    }
+
+    void startLinkHost(int port)
+    {
+        linkHost = session.startProcess(QStringLiteral(OBRINRGX_PATH),
+                                        {QStringLiteral("--headless"), QStringLiteral("--port"),
+                                         QString::number(port), QStringLiteral("--stdin-control")});
+        ASSERT_NE(linkHost, nullptr);
+        const auto listening = waitForLine(*linkHost, QStringLiteral("listening on"));
+        ASSERT_TRUE(listening) << "the link host did not start on port " << port;
+        linkPort = listening->section(u':', -1).toInt();
+    }
+
+    void writeSettings()
+    {
+        const QString path = appData.path() + QStringLiteral("/Tarvik/Dialora/Dialora_Rx1.ini");
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // A needle interval no longer than the read interval: opening the setup dialog would
+        // otherwise raise the read interval to the needle interval and halve the poll rate.
+        file.write("[Rx1]\nIdx=1\n[Needles]\nTickReadFromRgx=20\nTickRefreshNeedle=20\n"
+                   "[Form]\nRGX_SM_offset_X=-500\nRGX_SM_offset_Y=0\n"
+                   "[RGXIpData]\nIpAddress=127.0.0.1\nIpPort="
+                   + QByteArray::number(linkPort) + "\n");
+    }
+
+    // A command to the link host; true when it acknowledged it.
+    bool controlLink(const QByteArray &line, QProcess *host = nullptr)
+    {
+        host = host ? host : linkHost;
+        host->write(line + '\n');
+        return waitForLine(*host, QStringLiteral("ok ") + QString::fromLatin1(line)).has_value();
+    }
+
+    LinkStats linkStats()
+    {
+        linkHost->write("stats\n");
+        const auto line = waitForLine(*linkHost, QStringLiteral("ok stats"));
+        static const QRegularExpression numbers(
+            QStringLiteral("connections=(\\d+) requests=(\\d+)"));
+        const auto match = numbers.match(line.value_or(QString()));
+        return {match.captured(1).toInt(), match.captured(2).toLongLong()};
+    }
+
+    // Requests per second the link host takes over `duration`.
+    double requestRate(std::chrono::milliseconds duration)
+    {
+        const qint64 before = linkStats().requests;
+        QThread::msleep(duration.count());
+        return (linkStats().requests - before) * 1000.0 / duration.count();
+    }
+
+    bool meterRunning() const { return meter->state() == QProcess::Running; }
+
+    qint64 meterPid() const { return meter->processId(); }
+
+    QStringList visibleMeterWindows() const
+    {
+        return session
+            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(meterPid())})
+            .output.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // A bad value from the host opens the meter's error box, titled with the program's
+    // name; the user dismisses it.
+    void dismissErrorBoxes()
+    {
+        for (const QString &window : visibleMeterWindows()) {
+            const QString title =
+                session.xdotool({QStringLiteral("getwindowname"), window}).output.trimmed();
+            if (title != QLatin1String("Dialora"))
+                continue;
+            ++errorBoxes;
+            session.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window,
+                             QStringLiteral("Return")});
+        }
+    }
+
+    // The setup dialog once it is on the screen; 0 after `timeout`. The dialog lives hidden
+    // between openings, so its title alone does not say that it shows.
+    quint32 shownSetupDialog(std::chrono::milliseconds timeout)
+    {
+        quint32 dialog = 0;
+        waitUntil([&] {
+            dialog = session
+                         .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--name"), QStringLiteral("^Rx1 Setup$")})
+                         .output.section(u'\n', 0, 0)
+                         .toUInt();
+            return dialog != 0;
+        }, timeout);
+        return dialog;
+    }
+
+    // What a user does after the link was lost: right-click the meter, "Setup", "Save & Exit".
+    // True when the meter is linked again; otherwise `reopenTrouble` says what went wrong.
+    bool reopenLinkThroughSetup()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            dismissErrorBoxes();
+            quint32 dialog = shownSetupDialog(0ms);
+            if (!dialog) {
+                const auto frame = session.outerFrameGeometry(
+                    session.waitForWindow(QStringLiteral("Dialora_Rx1"), 2s));
+                if (!frame) {
+                    reopenTrouble = "the meter's window is gone";
+                    return false;
+                }
+                const qsizetype windowsBefore = visibleMeterWindows().size();
+                session.xdotool({QStringLiteral("mousemove"),
+                                 QString::number(frame->center().x()),
+                                 QString::number(frame->center().y())});
+                session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+                if (!waitUntil([&] { return visibleMeterWindows().size() > windowsBefore; }, 3s)) {
+                    reopenTrouble = "no menu";
+                    continue;
+                }
+                session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
+                dialog = shownSetupDialog(3s);
+                if (!dialog) {
+                    reopenTrouble = "no setup dialog";
+                    session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                    continue;
+                }
+            }
+            // The window manager may still be placing the dialog.
+            std::optional<QRect> placed;
+            waitUntil([&] {
+                const auto now = session.outerFrameGeometry(dialog);
+                const bool settled = now && now == placed;
+                placed = now;
+                return settled;
+            }, 2s);
+            session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                             QString::number(dialog), QString::number(kSaveButton.x()),
+                             QString::number(kSaveButton.y())});
+            session.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+            if (waitUntil([&] { return linkStats().connections == 1; }, 5s)) {
+                ++reopens;
+                return true;
+            }
+            reopenTrouble = "no connection after Save";
+        }
+        return false;
+    }
+
+    void waitForLinkLoss()
+    {
+        ASSERT_TRUE(waitUntil([&] { return linkStats().connections == 0; }, 5s))
+            << "the connection was not ended";
+    }
+
+    void restartLinkHost(bool hard)
+    {
+        if (hard) {
+            linkHost->kill();
+        } else {
+            ASSERT_TRUE(controlLink("quit"));
+        }
+        ASSERT_TRUE(linkHost->waitForFinished(5000));
+        ASSERT_NO_FATAL_FAILURE(startLinkHost(linkPort));
+    }
+
+    // Runs a fault mode on the live connection for a while.
+    void holdFault(const QByteArray &mode, std::chrono::milliseconds duration)
+    {
+        ASSERT_TRUE(controlLink("fault " + mode));
+        QThread::msleep(duration.count());
+        ASSERT_TRUE(controlLink("fault none"));
+    }
+
+    DesktopSession session{DesktopSession::WindowManager::Openbox};
+    QTemporaryDir appData;
+    QProcess *windowHost = nullptr;
+    QProcess *linkHost = nullptr;
+    QProcess *meter = nullptr;
+    int linkPort = 0;
+    int reopens = 0;
+    int errorBoxes = 0;
+    std::string reopenTrouble;
+};
+
+TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
+{
+    const double fullRate = requestRate(2s);
+    ASSERT_GT(fullRate, 20.0) << "the meter does not poll";
+
+    // Each step leaves the link connected, opening it again where the step ends it.
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"split", [&] { holdFault("split", 4s); }},
+        {"coalesced", [&] { holdFault("coalesced", 4s); }},
+        {"garbage", [&] { holdFault("garbage", 4s); }},
+        {"slow", [&] {
+             ASSERT_TRUE(controlLink("delay 150"));
+             holdFault("slow", 4s);
+         }},
+        {"silent", [&] { holdFault("silent", 3s); }},
+        {"drop", [&] {
+             ASSERT_TRUE(controlLink("drop-after 25"));
+             ASSERT_TRUE(controlLink("fault drop"));
+             waitForLinkLoss();
+             ASSERT_TRUE(controlLink("fault none"));
+         }},
+        {"reset", [&] {
+             ASSERT_TRUE(controlLink("reset-connections"));
+             waitForLinkLoss();
+         }},
+        {"killed host", [&] { restartLinkHost(true); }},
+        {"host restart", [&] { restartLinkHost(false); }},
+    };
+
+    std::vector<qint64> memory;
+    QElapsedTimer clock;
+    clock.start();
+    for (std::size_t i = 0; clock.elapsed() < std::chrono::milliseconds(kFaultPhase).count(); ++i) {
+        const auto &[name, run] = steps[i % steps.size()];
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(run());
+        ASSERT_TRUE(meterRunning()) << "the meter ended during " << name;
+        if (linkStats().connections == 0) {
+            ASSERT_TRUE(reopenLinkThroughSetup())
+                << "the link could not be opened after " << name << ": " << reopenTrouble;
+        }
+        if (i % steps.size() == steps.size() - 1)
+            memory.push_back(residentKiB(meterPid()));
+    }
+    memory.push_back(residentKiB(meterPid()));
+
+    // The worst case last: a request that is never answered must be given up.
+    ASSERT_NO_FATAL_FAILURE(holdFault("silent", 2s));
+    QThread::msleep(2000);
+    dismissErrorBoxes();
+    const double rateAfter = requestRate(2s);
+    EXPECT_GE(rateAfter, 0.8 * fullRate)
+        << "full rate " << fullRate << "/s, two seconds after the faults " << rateAfter << "/s";
+    EXPECT_TRUE(meterRunning());
+    EXPECT_GE(reopens, 4);
+
+    QStringList trail;
+    for (qint64 kib : memory)
+        trail << QString::number(kib);
+    RecordProperty("resident_kib_per_cycle", trail.join(u' ').toStdString());
+    RecordProperty("requests_per_second", QStringLiteral("%1 before, %2 after")
+                                              .arg(fullRate).arg(rateAfter).toStdString());
+    RecordProperty("error_boxes", errorBoxes);
+    std::printf("fault run: %d reopens, %d error boxes, %.1f requests/s before, %.1f after, "
+                "resident KiB per cycle: %s\n",
+                reopens, errorBoxes, fullRate, rateAfter, qPrintable(trail.join(u' ')));
+#ifndef DIALORA_SANITIZED
+    // Sanitized builds keep freed memory in quarantine, so their size says nothing; there the
+    // leak checker looks at the meter's end instead.
+    ASSERT_GE(memory.size(), 2u);
+    EXPECT_LT(memory.back() - memory.front(), 4 * 1024)
+        << "the meter grew from " << memory.front() << " KiB to " << memory.back() << " KiB";
+#endif
+
+    // The host's window goes: the meter closes as usual, and a sanitized meter checks for
+    // leaks on the way out.
+    ASSERT_TRUE(controlLink("close-window", windowHost));
+    ASSERT_TRUE(meter->waitForFinished(30000)) << "the meter did not close with the host";
+    EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(meter->exitCode(), 0);
+}
+
+} // namespace
+} // namespace dialora
