@@ -172,6 +172,49 @@ protected:
         return dialog;
     }
 
+    // Right-click on the meter, then "&Setup" by its key. The shown dialog, or 0 with
+    // `reopenTrouble` set.
+    quint32 openSetupFromTheMenu()
+    {
+        const auto frame =
+            session.outerFrameGeometry(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 2s));
+        if (!frame) {
+            reopenTrouble = "the meter's window is gone";
+            return 0;
+        }
+        const qsizetype windowsBefore = visibleMeterWindows().size();
+        session.xdotool({QStringLiteral("mousemove"), QString::number(frame->center().x()),
+                         QString::number(frame->center().y())});
+        session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        if (!waitUntil([&] { return visibleMeterWindows().size() > windowsBefore; }, 3s)) {
+            reopenTrouble = "no menu";
+            return 0;
+        }
+        session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
+        const quint32 dialog = shownSetupDialog(3s);
+        if (!dialog) {
+            reopenTrouble = "no setup dialog";
+            session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        }
+        return dialog;
+    }
+
+    void clickSave(quint32 dialog)
+    {
+        // The window manager may still be placing the dialog.
+        std::optional<QRect> placed;
+        waitUntil([&] {
+            const auto now = session.outerFrameGeometry(dialog);
+            const bool settled = now && now == placed;
+            placed = now;
+            return settled;
+        }, 2s);
+        session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                         QString::number(dialog), QString::number(kSaveButton.x()),
+                         QString::number(kSaveButton.y())});
+        session.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     // What a user does after the link was lost: right-click the meter, "Setup", "Save & Exit".
     // True when the meter is linked again; otherwise `reopenTrouble` says what went wrong.
     bool reopenLinkThroughSetup()
@@ -179,42 +222,11 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             dismissErrorBoxes();
             quint32 dialog = shownSetupDialog(0ms);
-            if (!dialog) {
-                const auto frame = session.outerFrameGeometry(
-                    session.waitForWindow(QStringLiteral("Dialora_Rx1"), 2s));
-                if (!frame) {
-                    reopenTrouble = "the meter's window is gone";
-                    return false;
-                }
-                const qsizetype windowsBefore = visibleMeterWindows().size();
-                session.xdotool({QStringLiteral("mousemove"),
-                                 QString::number(frame->center().x()),
-                                 QString::number(frame->center().y())});
-                session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-                if (!waitUntil([&] { return visibleMeterWindows().size() > windowsBefore; }, 3s)) {
-                    reopenTrouble = "no menu";
-                    continue;
-                }
-                session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
-                dialog = shownSetupDialog(3s);
-                if (!dialog) {
-                    reopenTrouble = "no setup dialog";
-                    session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-                    continue;
-                }
-            }
-            // The window manager may still be placing the dialog.
-            std::optional<QRect> placed;
-            waitUntil([&] {
-                const auto now = session.outerFrameGeometry(dialog);
-                const bool settled = now && now == placed;
-                placed = now;
-                return settled;
-            }, 2s);
-            session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                             QString::number(dialog), QString::number(kSaveButton.x()),
-                             QString::number(kSaveButton.y())});
-            session.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+            if (!dialog)
+                dialog = openSetupFromTheMenu();
+            if (!dialog)
+                continue;
+            clickSave(dialog);
             if (waitUntil([&] { return linkStats().connections == 1; }, 5s)) {
                 ++reopens;
                 return true;
@@ -319,10 +331,6 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
     QStringList trail;
     for (qint64 kib : memory)
         trail << QString::number(kib);
-    RecordProperty("resident_kib_per_cycle", trail.join(u' ').toStdString());
-    RecordProperty("requests_per_second", QStringLiteral("%1 before, %2 after")
-                                              .arg(fullRate).arg(rateAfter).toStdString());
-    RecordProperty("error_boxes", errorBoxes);
     std::printf("fault run: %d reopens, %d error boxes, %.1f requests/s before, %.1f after, "
                 "resident KiB per cycle: %s\n",
                 reopens, errorBoxes, fullRate, rateAfter, qPrintable(trail.join(u' ')));
