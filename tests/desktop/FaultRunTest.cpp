@@ -6,10 +6,8 @@
 
 #include "DesktopSession.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -70,7 +68,7 @@ protected:
         // The host's link, in a process of its own so that it can be killed and restarted
         // without taking the window along.
         ASSERT_NO_FATAL_FAILURE(startLinkHost(0));
-        writeSettings();
+        ASSERT_NO_FATAL_FAILURE(writeSettings());
         meter = session.startProcess(QStringLiteral(DIALORA_PATH));
         ASSERT_NE(meter, nullptr);
         ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
@@ -89,26 +87,19 @@ protected:
         linkPort = listening->section(u':', -1).toInt();
     }
 
+    // A needle interval no longer than the read interval: opening the setup dialog would
+    // otherwise raise the read interval to the needle interval and halve the poll rate.
     void writeSettings()
     {
-        const QString path = appData.path() + QStringLiteral("/Tarvik/Dialora/Dialora_Rx1.ini");
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        // A needle interval no longer than the read interval: opening the setup dialog would
-        // otherwise raise the read interval to the needle interval and halve the poll rate.
-        file.write("[Rx1]\nIdx=1\n[Needles]\nTickReadFromRgx=20\nTickRefreshNeedle=20\n"
-                   "[Form]\nRGX_SM_offset_X=-500\nRGX_SM_offset_Y=0\n"
-                   "[RGXIpData]\nIpAddress=127.0.0.1\nIpPort="
-                   + QByteArray::number(linkPort) + "\n");
+        ASSERT_TRUE(test::writeMeterSettings(test::meterSettingsFile(appData.path()), linkPort,
+                                             {-500, 0},
+                                             "[Needles]\nTickReadFromRgx=20\nTickRefreshNeedle=20\n"));
     }
 
-    // A command to the link host; true when it acknowledged it.
+    // A command to the link host, or to `host`; true when it acknowledged it.
     bool controlLink(const QByteArray &line, QProcess *host = nullptr)
     {
-        host = host ? host : linkHost;
-        host->write(line + '\n');
-        return waitForLine(*host, QStringLiteral("ok ") + QString::fromLatin1(line)).has_value();
+        return test::sendControl(host ? *host : *linkHost, line);
     }
 
     LinkStats linkStats()

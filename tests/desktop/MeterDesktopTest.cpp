@@ -4,7 +4,6 @@
 #include "DesktopSession.h"
 
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -33,8 +32,7 @@ protected:
         ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
         ASSERT_TRUE(appData.isValid());
         qputenv("APPDATA", appData.path().toLocal8Bit());
-        settingsFile = appData.path() + QStringLiteral("/Tarvik/Dialora/Dialora_Rx1.ini");
-        QDir().mkpath(QFileInfo(settingsFile).path());
+        settingsFile = test::meterSettingsFile(appData.path());
     }
 
     void startHost(const QStringList &arguments, QPoint topLeft = {100, 100})
@@ -64,12 +62,7 @@ protected:
     // host (host minus meter), by default right of the host.
     void writeSettings(const QByteArray &more = {}, QPoint offset = {-500, 0})
     {
-        QFile file(settingsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Rx1]\nIdx=1\n[Form]\nRGX_SM_offset_X=" + QByteArray::number(offset.x())
-                   + "\nRGX_SM_offset_Y=" + QByteArray::number(offset.y())
-                   + "\n[RGXIpData]\nIpAddress=127.0.0.1\nIpPort=" + QByteArray::number(port)
-                   + "\n" + more);
+        ASSERT_TRUE(test::writeMeterSettings(settingsFile, port, offset, more));
     }
 
     void startMeter()
@@ -103,11 +96,7 @@ protected:
     }
 
     // A line to the host's control input, and its acknowledgement.
-    bool controlHost(const QByteArray &line)
-    {
-        host->write(line + '\n');
-        return waitForLine(*host, QStringLiteral("ok ") + QString::fromLatin1(line)).has_value();
-    }
+    bool controlHost(const QByteArray &line) { return test::sendControl(*host, line); }
 
     QString readSettings() const
     {

@@ -1,6 +1,8 @@
 #include "DesktopSession.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -267,6 +269,30 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+bool sendControl(QProcess &host, const QByteArray &line)
+{
+    host.write(line + '\n');
+    return waitForLine(host, QStringLiteral("ok ") + QString::fromLatin1(line)).has_value();
+}
+
+QString meterSettingsFile(const QString &appData)
+{
+    const QString folder = appData + QStringLiteral("/Tarvik/Dialora");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/Dialora_Rx1.ini");
+}
+
+bool writeMeterSettings(const QString &file, int port, QPoint offset, const QByteArray &more)
+{
+    QFile settings(file);
+    if (!settings.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray content = "[Rx1]\nIdx=1\n[Form]\nRGX_SM_offset_X=" + QByteArray::number(offset.x())
+        + "\nRGX_SM_offset_Y=" + QByteArray::number(offset.y())
+        + "\n[RGXIpData]\nIpAddress=127.0.0.1\nIpPort=" + QByteArray::number(port) + "\n" + more;
+    return settings.write(content) == content.size();
 }
 
 } // namespace dialora::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -98,5 +99,17 @@ std::optional<QString> waitForLine(QProcess &process, const QString &prefix,
 
 // Asks `condition` every few milliseconds until it holds; false when `timeout` passes first.
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s);
+
+// Writes a control line to a stand-in host started with --stdin-control; true when the host
+// acknowledged it ("ok LINE").
+bool sendControl(QProcess &host, const QByteArray &line);
+
+// The settings file of the meter's first receiver under the APPDATA folder `appData`, with its
+// folder made.
+QString meterSettingsFile(const QString &appData);
+
+// Writes a settings file that points the meter at the stand-in host on 127.0.0.1:`port` and
+// places it at `offset` from the host's window (host minus meter); `more` follows as it is.
+bool writeMeterSettings(const QString &file, int port, QPoint offset, const QByteArray &more = {});
 
 } // namespace dialora::test
