@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Shared by run.sh and measure.sh: a virtual display when there is none, the stand-in host,
-# and a settings folder that points the meter at it. Expects BIN and PORT to be set.
+# Shared by run.sh, measure.sh and measure-mouse.sh: a virtual display when there is none,
+# the stand-in host, and a settings folder that points the meter at it. Expects BIN and PORT
+# to be set.
 
 children=()
+# Newest first, so that the programs go before the display they are on.
 stop_children() {
-    local pid
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local i
+    for ((i = ${#children[@]} - 1; i >= 0; i--)); do kill "${children[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
 }
 
@@ -13,12 +15,13 @@ have_display() {
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
 
-# Xvfb with openbox; exports DISPLAY.
+# Xvfb with openbox; exports DISPLAY and sets xserver to the pid of Xvfb.
 start_virtual_display() {
     local fdfile
     fdfile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-    children+=($!)
+    xserver=$!
+    children+=($xserver)
     for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
     export DISPLAY=":$(tr -d '\n' <"$fdfile")"
     rm -f "$fdfile"
@@ -57,4 +60,20 @@ StayOnTop=1
 IpAddress=127.0.0.1
 IpPort=$PORT
 INI
+}
+
+# Sets BIN to the programs to measure or run: those in DIALORA_BIN when given (an older
+# build, say), else the tree's own build in DIALORA_BUILD (build/ unless set), brought up to
+# date. The mouse load tool always comes from the tree's build, as LOAD.
+use_binaries() {
+    local build=${DIALORA_BUILD:-$DIALORA_ROOT/build}
+    if [ -n "${DIALORA_BIN:-}" ]; then
+        cmake -S "$DIALORA_ROOT" -B "$build" -G Ninja >/dev/null
+        cmake --build "$build" -j"$(nproc)" --target dialora_mouse_load >/dev/null
+        BIN=$DIALORA_BIN
+    else
+        build_tree "$build"
+        BIN=$build/bin
+    fi
+    LOAD=$build/bin/dialora_mouse_load
 }

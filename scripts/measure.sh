@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the meter against the stand-in host at the default rates for a while (20 s unless
 # DIALORA_SECONDS says otherwise) and reports the meter's CPU use (user + system time over
-# wall time) and its peak memory. Uses a virtual display when there is none.
+# wall time) and its peak memory. Uses a virtual display when there is none. Then measures
+# what desktop mouse events cost (scripts/measure-mouse.sh) unless DIALORA_MOUSE_SECONDS is
+# 0. DIALORA_BIN names other binaries to measure (see use_binaries in desktop.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 source "$DIALORA_ROOT/scripts/desktop.sh"
 
-build_tree "$DIALORA_ROOT/build"
-BIN="$DIALORA_ROOT/build/bin"
+use_binaries
 PORT=${DIALORA_PORT:-6970}
 SECONDS_TO_RUN=${DIALORA_SECONDS:-20}
 trap stop_children EXIT
@@ -38,3 +39,10 @@ awk -v t="$ticks" -v b="$before" -v a="$after" -v s="$start" -v e="$end" \
     printf "CPU use:     %.1f %%\n", 100 * cpu / wall;
     printf "peak memory: %.1f MiB (resident now %.1f MiB)\n", peak / 1024, rss / 1024;
 }'
+
+# The mouse phase runs apart: it needs a display of its own under openbox, and no other copy
+# of the meter may be running beside the one it measures.
+[ "${DIALORA_MOUSE_SECONDS:-10}" = 0 ] && exit 0
+stop_children
+children=()
+"$DIALORA_ROOT/scripts/measure-mouse.sh"

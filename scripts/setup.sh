@@ -8,12 +8,14 @@ DIALORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DIALORA_PACKAGES=(
     # build
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev libxcb1-dev libxcb-res0-dev libxcb-xinput-dev libsimpleini-dev
+    qt6-base-dev libgl-dev libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libxcb-record0-dev libsimpleini-dev
+    libxcb-xtest0-dev # the mouse load tool of scripts/measure-mouse.sh
     libgtest-dev libbenchmark-dev
     # fuzzing (scripts/fuzz.sh)
     clang libclang-rt-14-dev
-    # desktop: virtual X server, window manager, input, window inspection, screenshots
-    xvfb openbox xdotool x11-utils imagemagick
+    # desktop: virtual X server, window manager, input, window inspection, screenshots,
+    # monitor layouts
+    xvfb openbox xdotool x11-utils imagemagick x11-xserver-utils
     # fonts the meter's face names (sans, serif and Tahoma)
     fonts-liberation fonts-wine
 )

@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QCloseEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace dialora {
 
 namespace {
@@ -62,7 +65,7 @@ void TMainForm::FormCreate()
     HostTitle = WindowTitleOfProcess(HostPids.first());
     HostWindow = m_services.findWindow(HostTitle);
 
-    RxCount = CountProcesses(QString::fromLatin1(kOwnExe), OwnPids);
+    RxCount = CountCopiesStartedSoFar(OwnPids);
     if (RxCount > kMaxCopies)
         throw StartupAborted{1};
 
@@ -100,24 +103,26 @@ void TMainForm::FormCreate()
 void TMainForm::PlaceBesideHost()
 {
     const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
-    int left = host.left - HostOffset.x();
-    int top = host.top - HostOffset.y();
-    KeepOnScreen(left, top);
-    move(left, top);
+    move(KeepOnScreen(qint64(host.left) - HostOffset.x(), qint64(host.top) - HostOffset.y()));
 }
 
-// Moves a window position of this window's size onto the primary screen, left and top first.
-void TMainForm::KeepOnScreen(int &left, int &top) const
+// A window position of this window's size moved onto the primary screen, left and top first:
+// a window larger than the screen ends flush with its right and bottom edges.
+QPoint TMainForm::KeepOnScreen(qint64 left, qint64 top) const
 {
-    const QSize screen = m_services.screenSize();
-    if (left < 0)
-        left = 0;
-    if (left + width() > screen.width())
-        left = screen.width() - width();
-    if (top < 0)
-        top = 0;
-    if (top + height() > screen.height())
-        top = screen.height() - height();
+    const QRect screen = m_services.screenGeometry();
+    const qint64 right = qint64(screen.right()) + 1;
+    const qint64 bottom = qint64(screen.bottom()) + 1;
+    if (left < screen.left())
+        left = screen.left();
+    if (left + width() > right)
+        left = right - width();
+    if (top < screen.top())
+        top = screen.top();
+    if (top + height() > bottom)
+        top = bottom - height();
+    // Within the screen's reach now, so the narrowing keeps the value.
+    return {int(left), int(top)};
 }
 
 quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) const
@@ -128,6 +133,28 @@ quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) 
             pids.append(process.pid);
             ++count;
         }
+    }
+    return count;
+}
+
+quint32 TMainForm::CountCopiesStartedSoFar(QList<quint32> &pids) const
+{
+    const QList<ProcessEntry> processes = m_services.processSnapshot();
+    // Processes that started in the same clock tick go by process id.
+    const auto startOrder = [](const ProcessEntry &process) {
+        return std::pair(process.startTime, process.pid);
+    };
+    const auto self = std::find_if(processes.begin(), processes.end(), [&](const ProcessEntry &p) {
+        return p.pid == m_services.currentProcessId();
+    });
+    quint32 count = 0;
+    for (const ProcessEntry &process : processes) {
+        if (!processRunsExecutable(process, QString::fromLatin1(kOwnExe)))
+            continue;
+        pids.append(process.pid);
+        // Left out of the list (it could not be read), this copy counts as the newest.
+        if (self == processes.end() || startOrder(process) <= startOrder(*self))
+            ++count;
     }
     return count;
 }

@@ -104,6 +104,10 @@ public:
     bool PeakResetDue = false;
 
     quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
+    // Collects every running copy of this program into `pids` and counts the copies that
+    // started no later than this one, itself included: so copies started at the same moment
+    // still take receivers of their own.
+    quint32 CountCopiesStartedSoFar(QList<quint32> &pids) const;
     WindowHandle TopWindowOfProcess(quint32 pid) const;
     QString WindowTitleOfProcess(quint32 pid) const;
     void SelectReceiver(const QString &name);
@@ -167,6 +171,7 @@ public:
     void InstallHostFollowing();
     void MouseHookProc(int code, quint32 message, quintptr event);
     void AppMessage(const PostedMessage &message);
+    void FollowHost(QPoint cursor);
 
     // The help document that ships beside the program.
     QString HelpPath() const;
@@ -179,6 +184,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void FormCreate();
@@ -192,12 +198,18 @@ private:
     void ConfigureMenu();
     void RefreshAll();
     void ApplyStayOnTop(bool on);
-    void KeepOnScreen(int &left, int &top) const;
+    // 64-bit coordinates: a stored offset may hold any 32-bit value, so a position taken
+    // from one may not fit in 32 bits before it is kept on the screen.
+    QPoint KeepOnScreen(qint64 left, qint64 top) const;
 
     void GiveUpOnReply();
-    bool HostWindowStillThere() const;
 
     DesktopServices &m_services;
+    // The window the mouse hook posts to, and the caption it was found by.
+    struct HookTarget {
+        QString caption;
+        WindowHandle window = 0;
+    } m_hookTarget;
     link::ReplyBuffer m_received;
 };
 

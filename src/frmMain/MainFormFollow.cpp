@@ -3,13 +3,9 @@
 // moves with the cursor; at the release the distance to the host is recorded.
 #include "frmMain/MainForm.h"
 
+#include <QEvent>
+
 namespace dialora {
-
-namespace {
-
-enum MouseMessage : quintptr { MouseMove = 512, LeftButtonDown = 513, LeftButtonUp = 514 };
-
-} // namespace
 
 // Installed by every connect; a new installation replaces the one before, so each mouse
 // event arrives once however often the link has connected.
@@ -21,40 +17,39 @@ void TMainForm::InstallHostFollowing()
     m_services.setMessageHandler([this](const PostedMessage &message) { AppMessage(message); });
 }
 
-// Runs for every mouse event of the desktop: only a search and a posted message, so that the
-// handling waits for the event loop and the mouse never waits for the meter.
+// Runs for every mouse event of the desktop: a posted message and nothing more, so that the
+// handling waits for the event loop. The meter's window is searched by its caption only when
+// the caption or the window changed, or the last message could not be posted.
 void TMainForm::MouseHookProc(int code, quint32 message, quintptr event)
 {
     if (code < 0)
         return;
-    if (const WindowHandle meter = m_services.findWindow(CaptionCopy))
-        m_services.postMessage(meter, kFollowMessage, message, event);
+    if (m_hookTarget.caption != CaptionCopy || !m_hookTarget.window)
+        m_hookTarget = {CaptionCopy, m_services.findWindow(CaptionCopy)};
+    if (m_hookTarget.window
+        && !m_services.postMessage(m_hookTarget.window, kFollowMessage, message, event))
+        m_hookTarget.window = 0;
 }
 
+// The cursor is where it was at the event; the host's rectangle is read only for the
+// messages that use it.
 void TMainForm::AppMessage(const PostedMessage &message)
 {
     if (!HostWindow || message.message != kFollowMessage)
         return;
-    const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
-    const QPoint cursor = m_services.cursorPos();
+    const QPoint cursor = mouseEventPosition(message.lParam);
     switch (message.wParam) {
     case LeftButtonDown:
         if (WindowLocked) {
+            const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
             Following = true;
             FollowGrab = cursor - pos();
             FollowHostStart = {host.left, host.top};
         }
         break;
     case MouseMove:
-        // Only once the host has left its place in both directions: a click or a drag of
-        // something else moves nothing.
-        if (Following && WindowLocked && host.left != FollowHostStart.x()
-            && host.top != FollowHostStart.y()) {
-            int left = cursor.x() - FollowGrab.x();
-            int top = cursor.y() - FollowGrab.y();
-            KeepOnScreen(left, top);
-            move(left, top);
-        }
+        if (Following && WindowLocked)
+            FollowHost(cursor);
         break;
     case LeftButtonUp:
         if (Following) {
@@ -65,6 +60,24 @@ void TMainForm::AppMessage(const PostedMessage &message)
     default:
         break;
     }
+}
+
+// Only once the host has left its place in both directions: a click or a drag of something
+// else moves nothing.
+void TMainForm::FollowHost(QPoint cursor)
+{
+    const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
+    if (host.left == FollowHostStart.x() || host.top == FollowHostStart.y())
+        return;
+    move(KeepOnScreen(qint64(cursor.x()) - FollowGrab.x(), qint64(cursor.y()) - FollowGrab.y()));
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // Qt may give the window a new native window; the hook then has to find it again.
+    if (event->type() == QEvent::WinIdChange)
+        m_hookTarget.window = 0;
+    return QWidget::event(event);
 }
 
 } // namespace dialora

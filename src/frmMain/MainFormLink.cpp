@@ -103,7 +103,7 @@ void TMainForm::RGXClientRead()
 
 void TMainForm::tmrTickTimer()
 {
-    if (HostWindow && !HostWindowStillThere())
+    if (HostWindow && !m_services.windowHasTitle(HostWindow, HostTitle))
         HostWindow = m_services.findWindow(HostTitle);
     if (!HostWindow)
         close();
@@ -129,12 +129,6 @@ void TMainForm::tmrTickTimer()
         PeakResetDue = true;
         PeakAcc = 0;
     }
-}
-
-// The usual case on every tick costs one title read instead of a search of all windows.
-bool TMainForm::HostWindowStillThere() const
-{
-    return !HostTitle.isEmpty() && m_services.windowTitle(HostWindow) == HostTitle;
 }
 
 // A reply that never came, came incomplete or did not convert: the cycle starts again with

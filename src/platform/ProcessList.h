@@ -4,11 +4,17 @@
 
 namespace dialora {
 
-// Every process under `procRoot` (a mounted proc file system), in ascending pid order, with
-// the names its executable is known by: the file the exe link points to, the last part of
-// argv[0] (also of a Windows path) and comm. What cannot be read, such as another user's exe
-// link, is left out; a process that ends during the scan, and so leaves nothing to read, is
-// skipped. The scan never fails as a whole.
-QList<ProcessEntry> listProcesses(const QString &procRoot = QStringLiteral("/proc"));
+// The real user id of this process.
+quint32 currentUserId();
+
+// Every running process of the user `userId` under `procRoot` (a mounted proc file system), in
+// ascending pid order, with its start time and the names its executable is known by: the file
+// the exe link points to, the last part of argv[0] (also of a Windows path) and comm.
+// Processes of other users (by real user id) are left out, and so are zombies and dead
+// processes: they have ended and only wait for their parent to collect them. A name that
+// cannot be read is left out; a process that ends during the scan, and so leaves nothing to
+// read, is skipped. The scan never fails as a whole.
+QList<ProcessEntry> listProcesses(const QString &procRoot = QStringLiteral("/proc"),
+                                  quint32 userId = currentUserId());
 
 } // namespace dialora

@@ -7,58 +7,55 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QUrl>
+#include <QWindow>
 
+#include <xcb/randr.h>
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace dialora {
 
-// Hands the posted messages that reach this program's windows to the message handler. Qt's
-// own connection receives them: a client message sent with an empty event mask goes to the
-// program that created the window it is sent to.
-class PostedMessageFilter final : public QAbstractNativeEventFilter
+// Keeps the order of events as the mouse hook sees it: before one of this program's windows
+// gets a button press, every mouse event that came before the press has been through the hook
+// and what the hook posted for it has been handled. The hook reads its events on a connection
+// of its own, which nothing would otherwise keep in step with the program's input.
+class PressOrderFilter final : public QAbstractNativeEventFilter
 {
 public:
-    explicit PostedMessageFilter(xcb_atom_t messageType)
-        : m_messageType(messageType)
+    PressOrderFilter(uint8_t inputOpcode, std::function<void()> catchUp)
+        : m_inputOpcode(inputOpcode), m_catchUp(std::move(catchUp))
     {
     }
-
-    void setHandler(DesktopServices::MessageHandler handler) { m_handler = std::move(handler); }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        // The top bit marks events that another client sent.
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto *clientMessage = reinterpret_cast<const xcb_client_message_event_t *>(event);
-        if (clientMessage->type != m_messageType || clientMessage->format != 32)
-            return false;
-        if (m_handler)
-            m_handler(toPostedMessage(*clientMessage));
-        return true;
+        if (eventType == "xcb_generic_event_t"
+            && isButtonPress(*static_cast<const xcb_generic_event_t *>(message)))
+            m_catchUp();
+        return false;
     }
 
 private:
-    static PostedMessage toPostedMessage(const xcb_client_message_event_t &event)
+    // Qt takes its pointer input as XInput 2 events where the server offers them.
+    bool isButtonPress(const xcb_generic_event_t &event) const
     {
-        const uint32_t *data = event.data.data32;
-        return {event.window, data[0], joinHalves(data[1], data[3]), joinHalves(data[2], data[4])};
+        const uint8_t type = event.response_type & 0x7f;
+        if (type == XCB_BUTTON_PRESS)
+            return true;
+        if (type != XCB_GE_GENERIC || m_inputOpcode == 0)
+            return false;
+        const auto &generic = reinterpret_cast<const xcb_ge_generic_event_t &>(event);
+        return generic.extension == m_inputOpcode && generic.event_type == kInputButtonPress;
     }
 
-    static quintptr joinHalves(uint32_t low, uint32_t high)
-    {
-        return quintptr(low) | quintptr(quint64(high) << 32);
-    }
-
-    const xcb_atom_t m_messageType;
-    DesktopServices::MessageHandler m_handler;
+    static constexpr uint16_t kInputButtonPress = 4;
+    const uint8_t m_inputOpcode;
+    const std::function<void()> m_catchUp;
 };
 
 namespace {
@@ -69,22 +66,32 @@ namespace {
 constexpr uint32_t kMoveResizeFlags = 1 | 0xF << 8 | 2 << 12;
 
 constexpr uint32_t kWithdrawnState = 0;
+constexpr uint32_t kNormalState = 1;
+constexpr uint32_t kIconicState = 3;
 
-uint32_t lowHalf(quintptr value)
+// The major opcode of XInput, 0 when the server has none.
+uint8_t inputExtensionOpcode(xcb_connection_t *connection)
 {
-    return uint32_t(value);
+    static constexpr char kName[] = "XInputExtension";
+    const auto extension = xcb::waitForReply(
+        connection, xcb_query_extension_reply,
+        xcb_query_extension(connection, sizeof kName - 1, kName));
+    return extension && extension->present ? extension->major_opcode : 0;
 }
 
-uint32_t highHalf(quintptr value)
+bool isOwnWindow(WindowHandle window)
 {
-    return uint32_t(quint64(value) >> 32);
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return window != 0 && std::any_of(windows.cbegin(), windows.cend(), [window](QWindow *own) {
+        return own->handle() && own->winId() == window;
+    });
 }
 
-// As the target of SendEvent, 0 and 1 stand for "the window under the pointer" and "the focus
-// window", not for windows.
-bool isWindowId(xcb_window_t window)
+bool showsOutput(const xcb_randr_monitor_info_t *monitor, xcb_randr_output_t output)
 {
-    return window > XCB_SEND_EVENT_DEST_ITEM_FOCUS;
+    const xcb_randr_output_t *outputs = xcb_randr_monitor_info_outputs(monitor);
+    const xcb_randr_output_t *end = outputs + xcb_randr_monitor_info_outputs_length(monitor);
+    return output != XCB_NONE && std::find(outputs, end, output) != end;
 }
 
 xcb_window_t rootOfScreen(xcb_connection_t *connection, int screenNumber)
@@ -127,12 +134,14 @@ X11DesktopServices::X11DesktopServices(xcb_connection_t *connection, int screenN
     : m_connection(connection)
     , m_root(rootOfScreen(connection, screenNumber))
     , m_atoms(internAtoms(connection))
+    , m_listsMonitors(listsMonitors(connection))
     , m_displayName(std::move(displayName))
 {
 }
 
 X11DesktopServices::~X11DesktopServices()
 {
+    m_pressOrderFilter.reset();
     m_mouseHook.reset();
     xcb_disconnect(m_connection);
 }
@@ -143,13 +152,18 @@ X11DesktopServices::Atoms X11DesktopServices::internAtoms(xcb_connection_t *conn
     const QList<xcb_atom_t> atoms =
         xcb::internAtoms(connection, {"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
                                       "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
-                                      "_NET_MOVERESIZE_WINDOW", "_DIALORA_POSTED_MESSAGE"});
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
+                                      "_NET_MOVERESIZE_WINDOW"});
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 }
 
 QList<ProcessEntry> X11DesktopServices::processSnapshot() const
 {
     return listProcesses();
+}
+
+quint32 X11DesktopServices::currentProcessId() const
+{
+    return quint32(QCoreApplication::applicationPid());
 }
 
 QList<WindowHandle> X11DesktopServices::topLevelWindows() const
@@ -253,10 +267,18 @@ quint32 X11DesktopServices::processIdFromResources(xcb_window_t window) const
 
 bool X11DesktopServices::isWindowVisible(WindowHandle window) const
 {
-    // Viewable means mapped with all ancestors, so a client in an unmapped frame is not.
-    const auto attributes = xcb::waitForReply(m_connection, xcb_get_window_attributes_reply,
-                                              xcb_get_window_attributes(m_connection, window));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    // A manager unmaps a minimised window, and its frame with it, or the frame of a window on
+    // another desktop; the window's state still says it is the program's shown window.
+    const auto attributesRequest = xcb_get_window_attributes(m_connection, window);
+    const QList<quint32> state = xcb::propertyValues32(
+        m_connection, xcb::requestProperty(m_connection, window, m_atoms.wmState, m_atoms.wmState));
+    const auto attributes =
+        xcb::waitForReply(m_connection, xcb_get_window_attributes_reply, attributesRequest);
+    if (!attributes)
+        return false;
+    if (!state.isEmpty())
+        return state[0] == kNormalState || state[0] == kIconicState;
+    return attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
 QString X11DesktopServices::windowTitle(WindowHandle window) const
@@ -294,6 +316,53 @@ WindowHandle X11DesktopServices::findWindow(const QString &title) const
     const QList<WindowHandle> windows = topLevelWindows();
     const qsizetype index = titlesOf(windows).indexOf(title);
     return index < 0 ? 0 : windows[index];
+}
+
+bool X11DesktopServices::windowHasTitle(WindowHandle window, const QString &title)
+{
+    if (window != m_watched.window)
+        watchWindow(window);
+    else
+        readWindowNotices();
+    if (m_watched.exists && m_watched.titleChanged) {
+        m_watched.title = windowTitle(window);
+        m_watched.titleChanged = false;
+    }
+    return m_watched.exists && m_watched.title == title;
+}
+
+// Notices are asked for before the title is read, so no change can slip in between.
+void X11DesktopServices::watchWindow(xcb_window_t window)
+{
+    const uint32_t notices = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const bool exists = xcb::succeeded(
+        m_connection,
+        xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &notices));
+    m_watched = {window, exists, exists ? windowTitle(window) : QString(), false};
+}
+
+// Reads what has arrived without waiting. The connection's other events (notices about
+// windows watched before, errors nobody claimed) are let go here too.
+void X11DesktopServices::readWindowNotices()
+{
+    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+        switch (event->response_type & 0x7f) {
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<const xcb_destroy_notify_event_t &>(*event).window
+                == m_watched.window)
+                m_watched.exists = false;
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto &notice = reinterpret_cast<const xcb_property_notify_event_t &>(*event);
+            if (notice.window == m_watched.window
+                && (notice.atom == m_atoms.netWmName || notice.atom == XCB_ATOM_WM_NAME))
+                m_watched.titleChanged = true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 bool X11DesktopServices::isWindowManagerRunning() const
@@ -386,18 +455,56 @@ bool X11DesktopServices::configureWindow(xcb_window_t window, const WindowRect &
                           xcb_configure_window_checked(m_connection, window, mask, values));
 }
 
-QPoint X11DesktopServices::cursorPos() const
+QRect X11DesktopServices::screenGeometry() const
 {
-    const auto pointer = xcb::waitForReply(m_connection, xcb_query_pointer_reply,
-                                           xcb_query_pointer(m_connection, m_root));
-    return pointer ? QPoint(pointer->root_x, pointer->root_y) : QPoint();
-}
-
-QSize X11DesktopServices::screenSize() const
-{
+    if (const std::optional<QRect> monitor = primaryMonitor())
+        return *monitor;
     const auto geometry = xcb::waitForReply(m_connection, xcb_get_geometry_reply,
                                             xcb_get_geometry(m_connection, m_root));
-    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
+}
+
+// Monitors come with RandR 1.5. Asking for the version also tells the server which version
+// this client speaks, which it needs to know before the monitor requests.
+bool X11DesktopServices::listsMonitors(xcb_connection_t *connection)
+{
+    const xcb_query_extension_reply_t *extension =
+        xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!extension || !extension->present)
+        return false;
+    const auto version = xcb::waitForReply(connection, xcb_randr_query_version_reply,
+                                           xcb_randr_query_version(connection, 1, 5));
+    return version && (version->major_version > 1 || version->minor_version >= 5);
+}
+
+// Asked each time: monitors come and go while the program runs.
+std::optional<QRect> X11DesktopServices::primaryMonitor() const
+{
+    if (!m_listsMonitors)
+        return std::nullopt;
+    const auto primaryOutputRequest = xcb_randr_get_output_primary(m_connection, m_root);
+    const auto monitors = xcb::waitForReply(m_connection, xcb_randr_get_monitors_reply,
+                                            xcb_randr_get_monitors(m_connection, m_root, true));
+    const auto primaryOutput =
+        xcb::waitForReply(m_connection, xcb_randr_get_output_primary_reply, primaryOutputRequest);
+    if (!monitors)
+        return std::nullopt;
+
+    std::optional<QRect> first;
+    std::optional<QRect> showingPrimaryOutput;
+    for (auto monitor = xcb_randr_get_monitors_monitors_iterator(monitors.get()); monitor.rem;
+         xcb_randr_monitor_info_next(&monitor)) {
+        const xcb_randr_monitor_info_t &info = *monitor.data;
+        const QRect rect(info.x, info.y, info.width, info.height);
+        if (info.primary)
+            return rect;
+        if (!first)
+            first = rect;
+        if (!showingPrimaryOutput && primaryOutput
+            && showsOutput(monitor.data, primaryOutput->output))
+            showingPrimaryOutput = rect;
+    }
+    return showingPrimaryOutput ? showingPrimaryOutput : first;
 }
 
 void X11DesktopServices::messageBox(const QString &text, const QString &title)
@@ -409,11 +516,14 @@ void X11DesktopServices::messageBox(const QString &text, const QString &title)
 bool X11DesktopServices::postMessage(WindowHandle window, quint32 message, quintptr wParam,
                                      quintptr lParam)
 {
-    if (!isWindowId(window))
+    if (!isOwnWindow(window))
         return false;
-    return sendClientMessage(
-        window, XCB_EVENT_MASK_NO_EVENT, window, m_atoms.postedMessage,
-        {message, lowHalf(wParam), lowHalf(lParam), highHalf(wParam), highHalf(lParam)});
+    // What the mouse hook posts is handled once the events read with it are through: one
+    // turn of the event loop per batch of events, not two per event.
+    if (m_postedMessages.post({window, message, wParam, lParam}) && !m_readingMouseHook)
+        QMetaObject::invokeMethod(&m_deliveries, [this] { deliverPostedMessages(); },
+                                  Qt::QueuedConnection);
+    return true;
 }
 
 bool X11DesktopServices::sendClientMessage(xcb_window_t destination, uint32_t eventMask,
@@ -433,26 +543,48 @@ bool X11DesktopServices::sendClientMessage(xcb_window_t destination, uint32_t ev
 
 void X11DesktopServices::setMessageHandler(MessageHandler handler)
 {
-    if (!m_messageFilter) {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application) {
-            qWarning("X11DesktopServices: posted messages need an application object");
-            return;
-        }
-        m_messageFilter = std::make_unique<PostedMessageFilter>(m_atoms.postedMessage);
-        application->installNativeEventFilter(m_messageFilter.get());
+    m_messageHandler = std::move(handler);
+}
+
+void X11DesktopServices::deliverPostedMessages()
+{
+    for (const PostedMessage &message : m_postedMessages.takeAll()) {
+        if (m_messageHandler)
+            m_messageHandler(message);
     }
-    m_messageFilter->setHandler(std::move(handler));
 }
 
 void X11DesktopServices::setMouseHook(MouseHook hook)
 {
-    if (!m_mouseHook)
+    if (!m_mouseHook) {
         m_mouseHook = X11MouseHook::open(m_displayName);
-    if (m_mouseHook)
-        m_mouseHook->setHook(std::move(hook));
-    else
-        qWarning("X11DesktopServices: the display offers no XInput 2.2; the mouse is not watched");
+        if (!m_mouseHook) {
+            qWarning("X11DesktopServices: the display does not record device events; the mouse "
+                     "is not watched");
+            return;
+        }
+        m_pressOrderFilter = std::make_unique<PressOrderFilter>(
+            inputExtensionOpcode(m_connection), [this] { catchUpWithMouseHook(); });
+        QCoreApplication::instance()->installNativeEventFilter(m_pressOrderFilter.get());
+    }
+    m_mouseHook->setHook(
+        [this, hook = std::move(hook)](int code, quint32 message, quintptr event) {
+            m_readingMouseHook = true;
+            hook(code, message, event);
+        },
+        [this] {
+            m_readingMouseHook = false;
+            deliverPostedMessages();
+        });
+}
+
+// A round trip first: by the time its answer comes, the server has sent the hook's connection
+// every event it handled before the press that Qt is about to deliver.
+void X11DesktopServices::catchUpWithMouseHook()
+{
+    xcb::waitForReply(m_connection, xcb_get_input_focus_reply, xcb_get_input_focus(m_connection));
+    m_mouseHook->readEvents();
+    deliverPostedMessages();
 }
 
 bool X11DesktopServices::openDocument(const QString &path)

@@ -4,27 +4,32 @@
 
 #include <QSocketNotifier>
 
-#include <xcb/xinput.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace dialora {
 
 namespace {
 
-// The mouse message numbers of the hook, as the meter's handler knows them.
-enum MouseMessage : quint32 {
-    MouseMove = 512,
-    LeftButtonDown = 513,
-    LeftButtonUp = 514,
-    RightButtonDown = 516,
-    RightButtonUp = 517,
-    MiddleButtonDown = 519,
-    MiddleButtonUp = 520,
-    MouseWheel = 522,
-    OtherButtonDown = 523,
-    OtherButtonUp = 524,
-};
+// Recorded device events are core protocol events of this size.
+constexpr int kEventSize = 32;
+// The category of a recorded batch that carries events; the others mark the recording's start
+// and end.
+constexpr uint8_t kFromServer = 0;
 
-quint32 buttonMessage(uint32_t button, bool down)
+const xcb_record_client_spec_t kAllClients = XCB_RECORD_CS_ALL_CLIENTS;
+
+xcb_record_range_t pointerEvents(bool withMotion)
+{
+    xcb_record_range_t range = {};
+    range.device_events = {XCB_BUTTON_PRESS,
+                           uint8_t(withMotion ? XCB_MOTION_NOTIFY : XCB_BUTTON_RELEASE)};
+    return range;
+}
+
+quint32 buttonMessage(uint8_t button, bool down)
 {
     switch (button) {
     case 1:
@@ -33,98 +38,137 @@ quint32 buttonMessage(uint32_t button, bool down)
         return down ? MiddleButtonDown : MiddleButtonUp;
     case 3:
         return down ? RightButtonDown : RightButtonUp;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return MouseWheel; // X reports wheel steps as presses and releases of these buttons
     default:
         return down ? OtherButtonDown : OtherButtonUp;
     }
 }
 
-bool selectRawMouseEvents(xcb_connection_t *connection, xcb_window_t root)
+// X reports wheel steps as presses and releases of these buttons.
+bool isWheelButton(uint8_t button)
 {
-    struct {
-        xcb_input_event_mask_t header;
-        uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
-               | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    return xcb::succeeded(connection,
-                          xcb_input_xi_select_events_checked(connection, root, 1, &mask.header));
+    return button >= 4 && button <= 7;
+}
+
+xcb_connection_t *connectTo(const QByteArray &displayName)
+{
+    xcb_connection_t *connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
+    if (!xcb_connection_has_error(connection))
+        return connection;
+    xcb_disconnect(connection);
+    return nullptr;
 }
 
 } // namespace
 
 std::unique_ptr<X11MouseHook> X11MouseHook::open(const QByteArray &displayName)
 {
-    xcb_connection_t *connection =
-        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    xcb_connection_t *control = connectTo(displayName);
+    xcb_connection_t *data = control ? connectTo(displayName) : nullptr;
+    const xcb_query_extension_reply_t *record =
+        data ? xcb_get_extension_data(control, &xcb_record_id) : nullptr;
+    const xcb_record_context_t context = record && record->present ? xcb_generate_id(control) : 0;
+    const xcb_record_range_t buttons = pointerEvents(false);
+    if (!context
+        || !xcb::succeeded(control, xcb_record_create_context_checked(
+                                        control, context, 0, 1, 1, &kAllClients, &buttons))) {
+        for (xcb_connection_t *connection : {control, data}) {
+            if (connection)
+                xcb_disconnect(connection);
+        }
         return nullptr;
     }
-    const xcb_query_extension_reply_t *input = xcb_get_extension_data(connection, &xcb_input_id);
-    const auto version = xcb::waitForReply(connection, xcb_input_xi_query_version_reply,
-                                           xcb_input_xi_query_version(connection, 2, 2));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const bool usable = input && input->present && version
-        && (version->major_version > 2
-            || (version->major_version == 2 && version->minor_version >= 2))
-        && selectRawMouseEvents(connection, root);
-    if (!usable) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::unique_ptr<X11MouseHook>(new X11MouseHook(connection, input->major_opcode));
+    const unsigned int sequence = xcb_record_enable_context(data, context).sequence;
+    xcb_flush(data);
+    return std::unique_ptr<X11MouseHook>(new X11MouseHook(control, data, context, sequence));
 }
 
-X11MouseHook::X11MouseHook(xcb_connection_t *connection, uint8_t inputOpcode)
-    : m_connection(connection), m_inputOpcode(inputOpcode),
-      m_notifier(new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read,
-                                     this))
+X11MouseHook::X11MouseHook(xcb_connection_t *control, xcb_connection_t *data,
+                           xcb_record_context_t context, unsigned int recordingSequence)
+    : m_control(control), m_data(data), m_context(context),
+      m_recordingSequence(recordingSequence),
+      m_notifier(new QSocketNotifier(xcb_get_file_descriptor(data), QSocketNotifier::Read, this))
 {
     connect(m_notifier, &QSocketNotifier::activated, this, &X11MouseHook::readEvents);
 }
 
+// The recording belongs to the control connection and ends with it.
 X11MouseHook::~X11MouseHook()
 {
-    xcb_disconnect(m_connection);
+    xcb_disconnect(m_data);
+    xcb_disconnect(m_control);
 }
 
 void X11MouseHook::readEvents()
 {
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        const xcb::Reply<xcb_generic_event_t> owned(event);
-        handle(*event);
+    bool anyRead = false;
+    void *reply = nullptr;
+    while (xcb_poll_for_reply(m_data, m_recordingSequence, &reply, nullptr)) {
+        if (!reply)
+            continue;
+        const xcb::Reply<xcb_record_enable_context_reply_t> batch(
+            static_cast<xcb_record_enable_context_reply_t *>(reply));
+        if (batch->category != kFromServer)
+            continue;
+        const uint8_t *events = xcb_record_enable_context_data(batch.get());
+        const int length = xcb_record_enable_context_data_length(batch.get());
+        for (int offset = 0; offset + kEventSize <= length; offset += kEventSize)
+            handleRecordedEvent(events + offset);
+        anyRead = true;
     }
     // A lost connection would otherwise wake the notifier forever.
-    if (xcb_connection_has_error(m_connection))
+    if (xcb_connection_has_error(m_data))
         m_notifier->setEnabled(false);
+    if (anyRead && m_batchRead)
+        m_batchRead();
 }
 
-void X11MouseHook::handle(const xcb_generic_event_t &event)
+void X11MouseHook::handleRecordedEvent(const uint8_t *data)
 {
-    if ((event.response_type & 0x7f) != XCB_GE_GENERIC || !m_hook)
+    // Presses, releases and motion share this layout.
+    xcb_motion_notify_event_t event;
+    std::memcpy(&event, data, sizeof event);
+    const QPoint position(event.root_x, event.root_y);
+    const uint8_t type = event.response_type & 0x7f;
+    if (type == XCB_MOTION_NOTIFY) {
+        hookMouse(MouseMove, position);
         return;
-    const auto &generic = reinterpret_cast<const xcb_ge_generic_event_t &>(event);
-    if (generic.extension != m_inputOpcode)
-        return;
-    const auto &raw = reinterpret_cast<const xcb_input_raw_button_press_event_t &>(event);
-    switch (generic.event_type) {
-    case XCB_INPUT_RAW_MOTION:
-        m_hook(0, MouseMove, 0);
-        break;
-    case XCB_INPUT_RAW_BUTTON_PRESS:
-        m_hook(0, buttonMessage(raw.detail, true), 0);
-        break;
-    case XCB_INPUT_RAW_BUTTON_RELEASE:
-        // A wheel step is one message, sent with its press.
-        if (raw.detail < 4 || raw.detail > 7)
-            m_hook(0, buttonMessage(raw.detail, false), 0);
-        break;
     }
+    if (type != XCB_BUTTON_PRESS && type != XCB_BUTTON_RELEASE)
+        return;
+    if (position != m_lastPosition)
+        hookMouse(MouseMove, position);
+    const bool down = type == XCB_BUTTON_PRESS;
+    if (isWheelButton(event.detail)) {
+        // A wheel step is one message, sent with its press.
+        if (down)
+            hookMouse(MouseWheel, position);
+        return;
+    }
+    const int heldBefore = m_buttonsHeld;
+    m_buttonsHeld = down ? m_buttonsHeld + 1 : std::max(0, m_buttonsHeld - 1);
+    if ((heldBefore == 0) != (m_buttonsHeld == 0))
+        recordMotion(m_buttonsHeld > 0);
+    hookMouse(buttonMessage(event.detail, down), position);
+}
+
+// Registering the clients again replaces the ranges recorded for them. No answer is waited
+// for: motion that comes before the change takes effect is made up for at the next button.
+void X11MouseHook::recordMotion(bool on)
+{
+    const xcb_record_range_t range = pointerEvents(on);
+    xcb_record_register_clients(m_control, m_context, 0, 1, 1, &kAllClients, &range);
+    xcb_flush(m_control);
+    // Errors of these requests would pile up unread.
+    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_control)}) {
+    }
+}
+
+void X11MouseHook::hookMouse(quint32 message, QPoint position)
+{
+    m_lastPosition = position;
+    if (m_hook)
+        m_hook(0, message, mouseEventParameter(position));
 }
 
 } // namespace dialora

@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 namespace dialora {
 namespace {
 
@@ -206,7 +212,11 @@ protected:
     {
         MeterDesktopTest::SetUp();
         startHost({}, hostStart);
-        writeSettings(locked ? "[Form]\nWindowLocked=1\n" : "", hostStart - meterStart);
+        prepareDesktop();
+        if (HasFatalFailure())
+            return;
+        writeSettings(locked ? "[Form]\nWindowLocked=1\n" : "",
+                      storedOffset.value_or(hostStart - meterStart));
         startMeter();
         ASSERT_TRUE(waitUntil([&] { return meterAt(meterStart); }))
             << "meter at " << describe(meterFrame()) << ", host at "
@@ -218,6 +228,9 @@ protected:
         // The mouse is watched once the link has connected.
         QThread::msleep(500);
     }
+
+    // What a case changes on the desktop once the host runs, before the meter starts.
+    virtual void prepareDesktop() {}
 
     bool meterAt(QPoint topLeft) const
     {
@@ -265,6 +278,8 @@ protected:
     bool locked = true;
     QPoint hostStart{100, 100};
     QPoint meterStart{600, 100};
+    // The offset to store when the screen's edges keep the meter from where it would put it.
+    std::optional<QPoint> storedOffset;
 };
 
 class UnlockedMeterTest : public LockedMeterTest
@@ -347,6 +362,95 @@ TEST_F(UnlockedMeterTest, GaugeDragMovesTheMeterAlone)
     EXPECT_EQ(savedOffset(), QPoint(-530, 10));
 }
 
+// The host's window is minimised when the meter starts: it is the host's window all the same.
+class MinimizedHostTest : public LockedMeterTest
+{
+protected:
+    void prepareDesktop() override
+    {
+        ASSERT_TRUE(session.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                     QString::number(hostWindow)})
+                        .succeeded());
+        ASSERT_TRUE(waitUntil([&] { return hostWindowState() == QStringLiteral("Iconic"); }))
+            << hostWindowState().toStdString();
+        // openbox shrinks the frame away for a moment before it stands still again.
+        ASSERT_TRUE(waitUntil([&] { return hostAt(hostStart); }))
+            << describe(session.outerFrameGeometry(hostWindow));
+    }
+
+    // "Normal" or "Iconic" while a window manager looks after the window.
+    QString hostWindowState() const
+    {
+        static const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+        return state
+            .match(session
+                       .runTool(QStringLiteral("xprop"), {QStringLiteral("-id"),
+                                                          QString::number(hostWindow),
+                                                          QStringLiteral("WM_STATE")})
+                       .output)
+            .captured(1);
+    }
+};
+
+TEST_F(MinimizedHostTest, MeterStartsBesideItFollowsItOnceRestoredAndClosesWithIt)
+{
+    ASSERT_TRUE(session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                 QString::number(hostWindow)})
+                    .succeeded());
+    ASSERT_TRUE(waitUntil([&] { return hostWindowState() == QStringLiteral("Normal"); }));
+    // Restoring grows the frame back in steps: the drag starts on its title bar once it stands.
+    ASSERT_TRUE(waitUntil([&] { return hostAt(hostStart); }))
+        << describe(session.outerFrameGeometry(hostWindow));
+
+    dragMouse({300, 110}, {60, 40});
+    EXPECT_TRUE(waitUntil([&] { return hostAt({160, 140}); })) << "the host was not dragged";
+    EXPECT_TRUE(waitUntil([&] { return meterAt({660, 140}); })) << "the meter did not follow";
+    EXPECT_EQ(savedOffset(), QPoint(-500, 0));
+    EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(meter->exitCode(), 0);
+}
+
+// Two monitors over the 1280 x 1024 display: the primary one, 800 x 600 at the origin, and
+// 480 x 480 right of it. The stored offset would put the meter at (850, 496), on neither.
+class TwoMonitorsTest : public LockedMeterTest
+{
+protected:
+    TwoMonitorsTest()
+    {
+        hostStart = {350, 100};
+        storedOffset = QPoint(-500, -396);
+        meterStart = {800 - 263, 600 - 104};
+    }
+
+    void prepareDesktop() override
+    {
+        const QList<QStringList> layout = {
+            {QStringLiteral("--setmonitor"), QStringLiteral("A"), QStringLiteral("800/0x600/0+0+0"),
+             QStringLiteral("screen")},
+            {QStringLiteral("--setmonitor"), QStringLiteral("B"),
+             QStringLiteral("480/0x480/0+800+0"), QStringLiteral("none")},
+            {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--primary")}};
+        for (const QStringList &arguments : layout) {
+            ASSERT_TRUE(session.runTool(QStringLiteral("xrandr"), arguments).succeeded())
+                << arguments.join(u' ').toStdString();
+        }
+        // The window manager may rearrange windows for the new monitors: the host must
+        // still stand where the offset is measured from.
+        QThread::msleep(300);
+        ASSERT_TRUE(hostAt(hostStart)) << describe(session.outerFrameGeometry(hostWindow));
+    }
+};
+
+TEST_F(TwoMonitorsTest, MeterStaysOnThePrimaryMonitorWhenPlacedAndWhenFollowing)
+{
+    // SetUp has seen the meter flush with the primary monitor's right and bottom edges.
+    dragMouse({550, 110}, {60, -40});
+    EXPECT_TRUE(waitUntil([&] { return hostAt({410, 60}); })) << "the host was not dragged";
+    EXPECT_TRUE(waitUntil([&] { return meterAt({537, 456}); }))
+        << "meter at " << describe(meterFrame());
+    EXPECT_EQ(savedOffset(), QPoint(410 - 537, 60 - 456));
+}
+
 TEST_F(LockedMeterTest, MeterStaysOnTop)
 {
     const QString state = session.runTool(QStringLiteral("xprop"),
@@ -356,6 +460,124 @@ TEST_F(LockedMeterTest, MeterStaysOnTop)
                                            QStringLiteral("_NET_WM_STATE")})
                               .output;
     EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();
+}
+
+// Drags whose motion comes within milliseconds of the press, sooner than the meter can look:
+// the press must still be handled before the motion after it, with the pointer where it was
+// pressed. (The window manager needs those few milliseconds to take on a title-bar drag.)
+// Each case repeats the drag, as it is a race.
+class FastDragTest : public LockedMeterTest
+{
+protected:
+    void fastDrag(QPoint from, QPoint by)
+    {
+        ASSERT_TRUE(session.xdotool({QStringLiteral("mousemove"), QString::number(from.x()),
+                                     QString::number(from.y())})
+                        .succeeded());
+        // The window manager settles on where the pointer is before the press.
+        QThread::msleep(150);
+        QStringList pressAndMove{QStringLiteral("mousedown"), QStringLiteral("1")};
+        constexpr int kSteps = 3;
+        for (int i = 0; i < kSteps; ++i)
+            pressAndMove += {QStringLiteral("sleep"), QStringLiteral("0.005"),
+                             QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                             QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)};
+        ASSERT_TRUE(session.xdotool(pressAndMove).succeeded());
+        QThread::msleep(300);
+        ASSERT_TRUE(session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}).succeeded());
+    }
+
+    static constexpr int kRounds = 6;
+};
+
+// The meter moves exactly as far as the pointer since the press. (Where the window manager
+// puts the host is its own affair: under load it may drop a pixel of the first motion.)
+TEST_F(FastDragTest, HostTitleBarDragsMoveTheMeterAsFarAsThePointer)
+{
+    QPoint host = hostStart;
+    QPoint meterTopLeft = meterStart;
+    for (int round = 0; round < kRounds; ++round) {
+        const QPoint by = round % 2 ? QPoint(-60, -30) : QPoint(60, 30);
+        fastDrag(host + QPoint(200, 10), by);
+        const QPoint before = host;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto frame = session.outerFrameGeometry(hostWindow);
+            host = frame ? frame->topLeft() : before;
+            return host.x() != before.x() && host.y() != before.y();
+        })) << "round " << round << ": the host was not dragged";
+        meterTopLeft += by;
+        EXPECT_TRUE(waitUntil([&] { return meterAt(meterTopLeft); }))
+            << "round " << round << ": meter at " << describe(meterFrame()) << ", host at "
+            << describe(session.outerFrameGeometry(hostWindow));
+    }
+    EXPECT_EQ(savedOffset(), host - meterTopLeft);
+}
+
+TEST_F(FastDragTest, GaugeDragsKeepTheOffset)
+{
+    QPoint meterTopLeft = meterStart;
+    for (int round = 0; round < kRounds; ++round) {
+        const QPoint by = round % 2 ? QPoint(-30, 15) : QPoint(30, -15);
+        fastDrag(meterTopLeft + QPoint(50, 50), by);
+        meterTopLeft += by;
+        EXPECT_TRUE(waitUntil([&] { return meterAt(meterTopLeft); }))
+            << "round " << round << ": meter at " << describe(meterFrame());
+        EXPECT_TRUE(waitUntil([&] { return hostAt(meterTopLeft - QPoint(500, 0)); }))
+            << "round " << round << ": host at "
+            << describe(session.outerFrameGeometry(hostWindow));
+    }
+    EXPECT_EQ(savedOffset(), QPoint(-500, 0));
+}
+
+// Another X client sends the meter's window what looks like the mouse messages it handles,
+// also in a flood: nothing moves, the offset stays, and the meter still answers a click.
+TEST_F(LockedMeterTest, ForgedFollowMessagesFromAnotherClientMoveNothing)
+{
+    const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s);
+    ASSERT_NE(window, 0u);
+    xcb_connection_t *connection =
+        xcb_connect(session.display().toLocal8Bit().constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    const QByteArray name("_DIALORA_POSTED_MESSAGE");
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, false, name.size(), name.constData()),
+                              nullptr),
+        &std::free);
+    ASSERT_TRUE(atom);
+    // Mouse message, then where the pointer is said to be.
+    const auto forge = [&](quint32 message, QPoint at) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom->atom;
+        const quint32 data[5] = {1735, message, quint32(at.x()), 0, quint32(at.y())};
+        std::copy(std::begin(data), std::end(data), event.data.data32);
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&event));
+    };
+    forge(513, {650, 150});
+    for (int i = 0; i < 20000; ++i)
+        forge(512, {650 + i % 100, 150 + i % 100});
+    forge(514, {750, 250});
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+
+    const auto visibleWindowsOfMeter = [&] {
+        return session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"), QString::number(meter->processId())})
+            .output.split(u'\n', Qt::SkipEmptyParts).size();
+    };
+    const qsizetype before = visibleWindowsOfMeter();
+    session.xdotool({QStringLiteral("mousemove"), QStringLiteral("650"), QStringLiteral("150")});
+    session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowsOfMeter() > before; }))
+        << "the menu did not open";
+    session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(meterAt(meterStart));
+    EXPECT_TRUE(hostAt(hostStart));
+    EXPECT_EQ(savedOffset(), QPoint(-500, 0));
 }
 
 } // namespace

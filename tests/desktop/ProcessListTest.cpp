@@ -4,6 +4,7 @@
 #include "platform/ProcessList.h"
 
 #include "DesktopSession.h"
+#include "UnreapedChild.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -184,18 +185,45 @@ TEST_F(ProcessListTest, ListsThisProcessInAscendingPidOrder)
         << ::testing::PrintToString(ownNames);
 }
 
+TEST_F(ProcessListTest, ZombieIsNotRunning)
+{
+    const QString name = uniqueName();
+    test::UnreapedChild child(name.toLatin1());
+    ASSERT_GT(child.pid(), 0);
+    ASSERT_TRUE(waitUntil([&] { return countRunning(name) == 1; }))
+        << "the running child is counted under its name";
+
+    ASSERT_TRUE(child.end());
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(child.pid()))) << "reaped";
+    EXPECT_TRUE(namesOf(listProcesses(), quint32(child.pid())).isEmpty());
+    EXPECT_EQ(countRunning(name), 0);
+}
+
 // A proc tree made up for the test, with the odd cases the real one has.
 class ProcTreeTest : public ::testing::Test
 {
 protected:
+    // The user whose processes the tests list, and someone else.
+    static constexpr quint32 kUser = 1000;
+    static constexpr quint32 kOtherUser = 1001;
+
     struct Entry {
         QString pid;
         QByteArray exeTarget; // none: no link, as for a kernel thread or another user's process
         QByteArray cmdline;
-        QByteArray comm;
+        QByteArray comm; // none: the process has ended and left none of its files
+    };
+    // What the stat and status files say besides the name.
+    struct Status {
+        char state = 'S';
+        quint64 startTime = 4242;
+        quint32 realUid = kUser;
+        quint32 effectiveUid = kUser;
     };
 
-    void addEntry(const Entry &entry)
+    void addEntry(const Entry &entry) { addEntry(entry, Status{}); }
+
+    void addEntry(const Entry &entry, const Status &status)
     {
         const QDir root(m_root.path());
         ASSERT_TRUE(root.mkpath(entry.pid));
@@ -206,6 +234,21 @@ protected:
         }
         writeFile(folder + QStringLiteral("/cmdline"), entry.cmdline);
         writeFile(folder + QStringLiteral("/comm"), entry.comm);
+        if (entry.comm.isNull())
+            return;
+        const QByteArray name = entry.comm.chopped(entry.comm.endsWith('\n') ? 1 : 0);
+        // Fields 4 to 21, then the start time (22), then more numbers unlike it.
+        writeFile(folder + QStringLiteral("/stat"),
+                  entry.pid.toLatin1() + " (" + name + ") " + status.state
+                      + " 1 1 1 0 -1 4194560 7 0 0 0 3 2 0 0 20 0 1 0 "
+                      + QByteArray::number(status.startTime)
+                      + " 8192000 300 18446744073709551615\n");
+        const QByteArray real = QByteArray::number(status.realUid);
+        const QByteArray effective = QByteArray::number(status.effectiveUid);
+        writeFile(folder + QStringLiteral("/status"),
+                  "Name:\t" + name + "\nState:\t" + status.state + "\nPid:\t" + entry.pid.toLatin1()
+                      + "\nUid:\t" + real + '\t' + effective + '\t' + real + '\t' + effective
+                      + "\nGid:\t0\t0\t0\t0\n");
     }
 
     static void writeFile(const QString &path, const QByteArray &content)
@@ -236,7 +279,7 @@ TEST_F(ProcTreeTest, ReadsNamesTheWayTheProcFilesGiveThem)
     for (const Entry &entry : entries)
         addEntry(entry);
 
-    const QList<ProcessEntry> processes = listProcesses(m_root.path());
+    const QList<ProcessEntry> processes = listProcesses(m_root.path(), kUser);
 
     const QList<std::pair<quint32, QStringList>> expected = {
         {2, {u"kthreadd"_s}},
@@ -250,6 +293,55 @@ TEST_F(ProcTreeTest, ReadsNamesTheWayTheProcFilesGiveThem)
         SCOPED_TRACE(i);
         EXPECT_EQ(processes[i].pid, expected[i].first);
         EXPECT_EQ(processes[i].exeNames, expected[i].second);
+    }
+}
+
+TEST_F(ProcTreeTest, KeepsTheUsersRunningProcessesWithTheirStartTimes)
+{
+    using namespace Qt::StringLiterals;
+    const struct {
+        QString pid;
+        QByteArray comm;
+        Status status;
+        bool listed;
+    } cases[] = {
+        {u"11"_s, "Dialora\n", {'S', 5100}, true},
+        {u"12"_s, "Dialora\n", {'R', 5200}, true},
+        {u"13"_s, "Dialora\n", {'D', 5300}, true},
+        {u"14"_s, "Dialora\n", {'Z', 5400}, false}, // zombie
+        {u"15"_s, "Dialora\n", {'X', 5500}, false}, // dead
+        {u"16"_s, "Dialora\n", {'S', 5600, kOtherUser, kOtherUser}, false},
+        // The real user decides, not the effective one of a set-user-id program.
+        {u"17"_s, "Dialora\n", {'S', 5700, kOtherUser, kUser}, false},
+        {u"18"_s, "Dialora\n", {'S', 5800, kUser, kOtherUser}, true},
+        // comm may hold spaces and parentheses, even what looks like a zombie's fields.
+        {u"19"_s, "a) (b c\n", {'S', 5900}, true},
+        {u"20"_s, "x) Z 1 2\n", {'R', 6000}, true},
+        {u"21"_s, "y) (Z) \n", {'Z', 6100}, false},
+    };
+    struct Listed {
+        quint32 pid;
+        quint64 startTime;
+        QStringList names;
+    };
+    QList<Listed> expected;
+    for (const auto &c : cases) {
+        addEntry({c.pid, {}, {}, c.comm}, c.status);
+        if (c.listed) {
+            expected.append(
+                {c.pid.toUInt(), c.status.startTime, {QString::fromLatin1(c.comm.chopped(1))}});
+        }
+    }
+
+    QList<Listed> listed;
+    for (const ProcessEntry &process : listProcesses(m_root.path(), kUser))
+        listed.append({process.pid, process.startTime, process.exeNames});
+
+    ASSERT_EQ(listed.size(), expected.size());
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].pid, expected[i].pid);
+        EXPECT_EQ(listed[i].startTime, expected[i].startTime) << expected[i].pid;
+        EXPECT_EQ(listed[i].names, expected[i].names) << expected[i].pid;
     }
 }
 

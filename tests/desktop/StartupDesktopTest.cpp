@@ -2,6 +2,7 @@
 // on a private Xvfb under openbox.
 
 #include "DesktopSession.h"
+#include "UnreapedChild.h"
 
 #include <QTemporaryDir>
 
@@ -47,6 +48,21 @@ protected:
     }
 
     QProcess *startMeter() { return session.startProcess(QStringLiteral(DIALORA_PATH)); }
+
+    // The meter caption on a window of `meter`; empty while it shows none.
+    QString captionOf(const QProcess &meter) const
+    {
+        const test::ToolResult windows = session.xdotool(
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+             QString::number(meter.processId()), QStringLiteral("--name"),
+             QStringLiteral("^Dialora_Rx")});
+        for (const QString &id : windows.output.split(u'\n', Qt::SkipEmptyParts)) {
+            const test::ToolResult name = session.xdotool({QStringLiteral("getwindowname"), id});
+            if (name.succeeded() && name.output.startsWith(QStringLiteral("Dialora_Rx")))
+                return name.output.chopped(1);
+        }
+        return {};
+    }
 
     static bool endsWithin(QProcess &process, std::chrono::milliseconds timeout)
     {
@@ -100,6 +116,47 @@ TEST_F(StartupDesktopTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce)
     EXPECT_EQ(fifth->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(fifth->exitCode(), 1);
     EXPECT_EQ(session.waitForWindow(QStringLiteral("Dialora_Rx5"), 300ms), 0u);
+}
+
+TEST_F(StartupDesktopTest, FourCopiesStartedTogetherTakeReceiversOneToFour)
+{
+    startHost({300, 200});
+    const QStringList receivers = {QStringLiteral("Dialora_Rx1"), QStringLiteral("Dialora_Rx2"),
+                                   QStringLiteral("Dialora_Rx3"), QStringLiteral("Dialora_Rx4")};
+    // Whether the copies see one another at start-up is a race: a few rounds give it a chance.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        QList<QProcess *> meters;
+        for (int copy = 0; copy < 4; ++copy)
+            meters.append(startMeter());
+        ASSERT_FALSE(meters.contains(nullptr));
+
+        QStringList captions;
+        for (QProcess *meter : meters) {
+            QString caption;
+            EXPECT_TRUE(waitUntil([&] { return !(caption = captionOf(*meter)).isEmpty(); }))
+                << "copy " << meter->processId() << " shows no meter window";
+            captions.append(caption);
+        }
+        captions.sort();
+        EXPECT_EQ(captions.join(u' ').toStdString(), receivers.join(u' ').toStdString())
+            << "each receiver once";
+        for (QProcess *meter : meters)
+            session.stopProcess(meter);
+    }
+}
+
+TEST_F(StartupDesktopTest, AZombieNamedLikeTheMeterIsNoCopy)
+{
+    startHost({300, 200});
+    test::UnreapedChild zombie("Dialora");
+    ASSERT_GT(zombie.pid(), 0);
+    ASSERT_TRUE(zombie.end());
+
+    QProcess *meter = startMeter();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
+    EXPECT_EQ(session.waitForWindow(QStringLiteral("Dialora_Rx2"), 300ms), 0u);
 }
 
 TEST_F(StartupDesktopTest, MeterStaysOnTheScreenBesideAHostAtTheRightEdge)

@@ -1,6 +1,6 @@
 // A top-level window for desktop tests. It prints "ready <window id>" once its window is
-// shown (or, with --hidden, created but never mapped) and, on request, every posted message
-// it receives or the return from a message box.
+// shown (or, with --hidden, created but never mapped) and, on request, every mouse event of
+// the desktop as its hook posts it to the window, or the return from a message box.
 
 #include "platform/X11DesktopServices.h"
 
@@ -62,10 +62,10 @@ int main(int argc, char **argv)
                                   QStringLiteral("w,h"), QStringLiteral("320,200"));
     const QCommandLineOption hidden(QStringLiteral("hidden"),
                                     QStringLiteral("Create the window but never map it."));
-    const QCommandLineOption printMessages(
-        QStringLiteral("print-messages"),
-        QStringLiteral(
-            "Print \"message <window> <number> <wParam> <lParam>\" for each posted message."));
+    const QCommandLineOption watchMouse(
+        QStringLiteral("watch-mouse"),
+        QStringLiteral("Watch the mouse as the meter does: the hook posts each event to this "
+                       "window, and the handler prints \"mouse <message> <x> <y>\"."));
     const QCommandLineOption messageBox(
         QStringLiteral("message-box"),
         QStringLiteral("Once ready, show a message box with this text and print \"dismissed\" when "
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     const QCommandLineOption boxTitle(QStringLiteral("box-title"),
                                       QStringLiteral("The message box's title."),
                                       QStringLiteral("title"));
-    parser.addOptions({position, size, hidden, printMessages, messageBox, boxTitle});
+    parser.addOptions({position, size, hidden, watchMouse, messageBox, boxTitle});
     parser.process(application);
 
     QString error;
@@ -84,17 +84,19 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(error + u'\n'), stderr);
         return 1;
     }
-    if (parser.isSet(printMessages)) {
+    TestWindow window;
+    if (parser.isSet(watchMouse)) {
+        services->setMouseHook([&](int, quint32 message, quintptr event) {
+            services->postMessage(window.winId(), dialora::kFollowMessage, message, event);
+        });
         services->setMessageHandler([](const dialora::PostedMessage &message) {
-            printLine(QStringLiteral("message %1 %2 %3 %4")
-                          .arg(message.window)
-                          .arg(message.message)
+            const QPoint position = dialora::mouseEventPosition(message.lParam);
+            printLine(QStringLiteral("mouse %1 %2 %3")
                           .arg(message.wParam)
-                          .arg(message.lParam));
+                          .arg(position.x())
+                          .arg(position.y()));
         });
     }
-
-    TestWindow window;
     window.setWindowTitle(parser.positionalArguments().value(0));
     const QPoint clientSize = pairOption(parser, size).value_or(QPoint(320, 200));
     window.resize(clientSize.x(), clientSize.y());

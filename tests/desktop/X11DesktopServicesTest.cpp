@@ -16,11 +16,6 @@ static void PrintTo(const QString &text, std::ostream *stream)
     *stream << '"' << text.toStdString() << '"';
 }
 
-static void PrintTo(const QPoint &point, std::ostream *stream)
-{
-    *stream << '(' << point.x() << ", " << point.y() << ')';
-}
-
 namespace dialora {
 
 static void PrintTo(const WindowRect &rect, std::ostream *stream)
@@ -266,24 +261,60 @@ TEST_P(X11DesktopServicesTest, MoveWindowPlacesAWindowNobodyManages)
     expectMovedTo(hidden.window, {300, 250, 500, 400});
 }
 
-TEST_P(X11DesktopServicesTest, MinimizedWindowIsNotVisibleButFound)
+// A window manager hides a minimised window, and one on another desktop, from the screen;
+// the program still shows it. Only a window its program has unmapped is not visible.
+TEST_P(X11DesktopServicesTest, MinimizedWindowStaysVisibleAndAnUnmappedOneIsNot)
 {
     const QString title = uniqueTitle(QStringLiteral("Minimized"));
-    const TestWindow shown = startWindow(title);
+    const TestWindow shown =
+        startWindow(title, {QStringLiteral("--pos"), QStringLiteral("200,150")});
     ASSERT_NE(shown.window, 0u);
     ASSERT_TRUE(m_services->isWindowVisible(shown.window));
+    const auto hiddenByTheManager = [&] {
+        return m_session
+            ->runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(shown.window)})
+            .output.contains(QStringLiteral("Map State: IsUnMapped"));
+    };
 
-    // Without a window manager nobody carries out a request to minimize; unmapping does the
-    // same to the window.
-    const QString minimize =
-        underWindowManager() ? QStringLiteral("windowminimize") : QStringLiteral("windowunmap");
-    ASSERT_TRUE(m_session->xdotool({minimize, QStringLiteral("--sync"), windowId(shown.window)})
+    if (underWindowManager()) {
+        ASSERT_TRUE(m_session->xdotool({QStringLiteral("set_desktop_for_window"),
+                                        windowId(shown.window), QStringLiteral("1")})
+                        .succeeded());
+        ASSERT_TRUE(waitUntil(hiddenByTheManager)) << "not moved to another desktop";
+        EXPECT_TRUE(m_services->isWindowVisible(shown.window)) << "on another desktop";
+        ASSERT_TRUE(m_session->xdotool({QStringLiteral("set_desktop_for_window"),
+                                        windowId(shown.window), QStringLiteral("0")})
+                        .succeeded());
+        ASSERT_TRUE(waitUntil([&] { return !hiddenByTheManager(); }));
+
+        const std::optional<WindowRect> shownRect = m_services->windowRect(shown.window);
+        ASSERT_TRUE(shownRect);
+        ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                        windowId(shown.window)})
+                        .succeeded());
+        ASSERT_TRUE(waitUntil([&] {
+            return xprop(shown.window, {QStringLiteral("WM_STATE")})
+                .output.contains(QStringLiteral("window state: Iconic"));
+        }));
+        EXPECT_TRUE(hiddenByTheManager());
+        EXPECT_TRUE(m_services->isWindowVisible(shown.window)) << "minimised";
+        EXPECT_EQ(m_services->findWindow(title), shown.window);
+        // The manager shrinks the frame away for a moment; then it stands where it was.
+        EXPECT_TRUE(waitUntil([&] { return m_services->windowRect(shown.window) == shownRect; }))
+            << ::testing::PrintToString(m_services->windowRect(shown.window));
+        // Restored, so that unmapping it below reaches the manager as its program's doing.
+        ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                        windowId(shown.window)})
+                        .succeeded());
+        ASSERT_TRUE(waitUntil([&] { return !hiddenByTheManager(); }));
+    }
+
+    ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowunmap"), QStringLiteral("--sync"),
+                                    windowId(shown.window)})
                     .succeeded());
-
     EXPECT_TRUE(waitUntil([&] { return !m_services->isWindowVisible(shown.window); }));
     EXPECT_TRUE(m_services->topLevelWindows().contains(shown.window));
     EXPECT_EQ(m_services->findWindow(title), shown.window);
-    EXPECT_TRUE(m_services->windowRect(shown.window));
 }
 
 TEST_P(X11DesktopServicesTest, VanishedWindowGivesNothing)
@@ -306,52 +337,109 @@ TEST_P(X11DesktopServicesTest, VanishedWindowGivesNothing)
         EXPECT_FALSE(m_services->postMessage(missing, kFollowMessage, 1, 2));
     }
     // The connection survived the errors.
-    EXPECT_EQ(m_services->screenSize(), QSize(1280, 1024));
+    EXPECT_EQ(m_services->screenGeometry(), QRect(0, 0, 1280, 1024));
 }
 
-TEST_P(X11DesktopServicesTest, CursorPosFollowsThePointer)
+// The display is 1280 x 1024; xrandr lays monitors over it as a user's settings would.
+TEST_P(X11DesktopServicesTest, ScreenGeometryIsThePrimaryMonitor)
 {
-    const QPoint points[] = {{0, 0}, {640, 512}, {1279, 1023}, {17, 1000}};
-    for (const QPoint &point : points) {
-        ASSERT_TRUE(m_session
-                        ->xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
-                                   QString::number(point.y())})
-                        .succeeded());
-        EXPECT_EQ(m_services->cursorPos(), point);
-    }
-}
-
-TEST_P(X11DesktopServicesTest, ScreenSizeIsTheDisplaySize)
-{
-    EXPECT_EQ(m_services->screenSize(), QSize(1280, 1024));
-}
-
-TEST_P(X11DesktopServicesTest, PostedMessagesReachAnotherProcess)
-{
-    const TestWindow receiver =
-        startWindow(uniqueTitle(QStringLiteral("Receiver")), {QStringLiteral("--print-messages")});
-    ASSERT_NE(receiver.window, 0u);
+    EXPECT_EQ(m_services->screenGeometry(), QRect(0, 0, 1280, 1024)) << "one monitor";
 
     const struct {
-        quint32 message;
-        quintptr wParam;
-        quintptr lParam;
-    } messages[] = {
-        {kFollowMessage, 0, 0},
-        {kFollowMessage, 0xFFFFFFFFu, 1},
-        {42, quintptr(0x100000002ull), quintptr(0xFEDCBA9876543210ull)},
+        const char *label;
+        QList<QStringList> xrandr;
+        QRect primary;
+    } layouts[] = {
+        {"the monitor showing the primary output",
+         {{"--setmonitor", "A", "800/0x600/0+0+0", "screen"},
+          {"--setmonitor", "B", "480/0x1024/0+800+0", "none"},
+          {"--output", "screen", "--primary"}},
+         {0, 0, 800, 600}},
+        {"the monitor marked primary, right of the origin",
+         {{"--delmonitor", "B"}, {"--setmonitor", "*B", "480/0x1024/0+800+0", "none"}},
+         {800, 0, 480, 1024}},
+        {"the first monitor when none is primary",
+         {{"--delmonitor", "B"}, {"--output", "screen", "--noprimary"},
+          {"--setmonitor", "B", "480/0x1024/0+800+0", "none"}},
+         {0, 0, 800, 600}},
     };
-    for (const auto &message : messages)
-        EXPECT_TRUE(m_services->postMessage(receiver.window, message.message, message.wParam,
-                                            message.lParam));
-    for (const auto &message : messages) {
-        EXPECT_EQ(waitForLine(*receiver.process, QStringLiteral("message ")),
-                  QStringLiteral("message %1 %2 %3 %4")
-                      .arg(receiver.window)
-                      .arg(message.message)
-                      .arg(message.wParam)
-                      .arg(message.lParam));
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.label);
+        for (const QStringList &arguments : layout.xrandr)
+            ASSERT_TRUE(m_session->runTool(QStringLiteral("xrandr"), arguments).succeeded())
+                << arguments.join(u' ').toStdString();
+        EXPECT_EQ(m_services->screenGeometry(), layout.primary)
+            << m_session->runTool(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")})
+                   .output.toStdString();
     }
+}
+
+// Every mouse event reaches the hook with where the pointer was, in order, also while the
+// window manager holds its grab for a title-bar drag.
+TEST_P(X11DesktopServicesTest, MouseHookSeesEveryEventWhereItHappened)
+{
+    const TestWindow watcher = startWindow(uniqueTitle(QStringLiteral("Watcher")),
+                                           {QStringLiteral("--watch-mouse"),
+                                            QStringLiteral("--pos"), QStringLiteral("400,300")});
+    ASSERT_NE(watcher.window, 0u);
+    const std::optional<QRect> frame = m_session->outerFrameGeometry(watcher.window);
+    ASSERT_TRUE(frame);
+    // On the title bar under the window manager, on the window itself without one.
+    const QPoint press = frame->topLeft() + QPoint(60, underWindowManager() ? 8 : 20);
+    ASSERT_TRUE(m_session
+                    ->xdotool({QStringLiteral("mousemove"), QString::number(press.x()),
+                               QString::number(press.y()), QStringLiteral("mousedown"),
+                               QStringLiteral("1"), QStringLiteral("mousemove_relative"),
+                               QStringLiteral("--"), QStringLiteral("30"), QStringLiteral("-20"),
+                               QStringLiteral("mouseup"), QStringLiteral("1"),
+                               QStringLiteral("click"), QStringLiteral("3"),
+                               QStringLiteral("click"), QStringLiteral("4")})
+                    .succeeded());
+    const QPoint moved = press + QPoint(30, -20);
+    const auto line = [](quint32 message, QPoint at) {
+        return QStringLiteral("mouse %1 %2 %3").arg(message).arg(at.x()).arg(at.y());
+    };
+    // In this order. Moves on the way may be told or merged into the next one, so they are
+    // passed over.
+    const QString movePrefix = QStringLiteral("mouse %1 ").arg(MouseMove);
+    for (const QString &expected :
+         {line(LeftButtonDown, press), line(MouseMove, moved), line(LeftButtonUp, moved),
+          line(RightButtonDown, moved), line(RightButtonUp, moved), line(MouseWheel, moved)}) {
+        std::optional<QString> seen;
+        do {
+            seen = waitForLine(*watcher.process, QStringLiteral("mouse "));
+        } while (seen && *seen != expected && seen->startsWith(movePrefix));
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST_P(X11DesktopServicesTest, MessagesArePostedOnlyToThisProgramsWindows)
+{
+    const TestWindow other = startWindow(uniqueTitle(QStringLiteral("Other")));
+    ASSERT_NE(other.window, 0u);
+    EXPECT_FALSE(m_services->postMessage(other.window, kFollowMessage, LeftButtonDown, 0));
+}
+
+// The tick asks about the host's window a hundred times a second: the answer follows the
+// window's title changes and its end.
+TEST_P(X11DesktopServicesTest, WindowHasTitleFollowsTheWindow)
+{
+    const QString title = uniqueTitle(QStringLiteral("Watched"));
+    const TestWindow watched = startWindow(title);
+    ASSERT_NE(watched.window, 0u);
+    EXPECT_TRUE(m_services->windowHasTitle(watched.window, title));
+    EXPECT_FALSE(m_services->windowHasTitle(watched.window, title + u'x'));
+
+    ASSERT_TRUE(xprop(watched.window, {QStringLiteral("-f"), QStringLiteral("_NET_WM_NAME"),
+                                       QStringLiteral("8u"), QStringLiteral("-set"),
+                                       QStringLiteral("_NET_WM_NAME"), QStringLiteral("Renamed")})
+                    .succeeded());
+    EXPECT_TRUE(waitUntil([&] { return m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
+    EXPECT_FALSE(m_services->windowHasTitle(watched.window, title));
+
+    m_session->stopProcess(watched.process);
+    EXPECT_TRUE(waitUntil([&] { return !m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
+    EXPECT_FALSE(m_services->windowHasTitle(0, QString()));
 }
 
 TEST_P(X11DesktopServicesTest, MessageBoxIsItsOwnWindowUntilDismissed)

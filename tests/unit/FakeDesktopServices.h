@@ -4,6 +4,8 @@
 
 #include <QPair>
 
+#include <algorithm>
+
 namespace dialora::test {
 
 // A desktop whose processes and windows a test sets up by hand.
@@ -19,16 +21,20 @@ public:
     };
 
     QList<ProcessEntry> processes;
+    quint32 ownPid = 0; // none of the processes unless a test says so
     QList<Window> windows; // top of the Z order first
-    QPoint cursor;
-    QSize screen{1280, 1024};
+    QRect screen{0, 0, 1280, 1024}; // the primary monitor
     QList<QPair<QString, QString>> boxes; // text, title
     QList<PostedMessage> posted;
 
-    void addProcess(quint32 pid, const QString &name) { processes.append({pid, {name}}); }
+    void addProcess(quint32 pid, const QString &name, quint64 startTime = 0)
+    {
+        processes.append({pid, {name}, startTime});
+    }
     void addWindow(const Window &window) { windows.append(window); }
 
     QList<ProcessEntry> processSnapshot() const override { return processes; }
+    quint32 currentProcessId() const override { return ownPid; }
     QList<WindowHandle> topLevelWindows() const override
     {
         QList<WindowHandle> handles;
@@ -41,14 +47,23 @@ public:
     QString windowTitle(WindowHandle window) const override { return find(window).title; }
     WindowHandle findWindow(const QString &title) const override
     {
+        ++calls.findWindow;
         for (const Window &w : windows) {
             if (w.title == title)
                 return w.handle;
         }
         return 0;
     }
+    bool windowHasTitle(WindowHandle window, const QString &title) override
+    {
+        ++calls.windowHasTitle;
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const Window &w) {
+            return w.handle == window && w.title == title;
+        });
+    }
     std::optional<WindowRect> windowRect(WindowHandle window) const override
     {
+        ++calls.windowRect;
         for (const Window &w : windows) {
             if (w.handle == window && window != 0)
                 return w.rect;
@@ -65,15 +80,18 @@ public:
         }
         return false;
     }
-    QPoint cursorPos() const override { return cursor; }
-    QSize screenSize() const override { return screen; }
+    QRect screenGeometry() const override { return screen; }
     void messageBox(const QString &text, const QString &title) override
     {
         boxes.append({text, title});
     }
+    // Any window of the fake desktop counts as the program's own.
     bool postMessage(WindowHandle window, quint32 message, quintptr wParam,
                      quintptr lParam) override
     {
+        if (!std::any_of(windows.cbegin(), windows.cend(),
+                         [window](const Window &w) { return w.handle == window; }))
+            return false;
         posted.append({window, message, wParam, lParam});
         return true;
     }
@@ -88,6 +106,15 @@ public:
         openedDocuments.append(path);
         return documentsOpen;
     }
+
+    // How often the services that ask the window system were called.
+    struct Calls {
+        int findWindow = 0;
+        int windowHasTitle = 0;
+        int windowRect = 0;
+        int total() const { return findWindow + windowHasTitle + windowRect; }
+    };
+    mutable Calls calls;
 
     MessageHandler messageHandler;
     MouseHook mouseHook;

@@ -327,6 +327,17 @@ TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)
     EXPECT_FALSE(meter->RGXClient->Active());
 }
 
+// A hundred ticks a second: while the host's window is there, the tick only asks the watch
+// about it, and searches no window.
+TEST_F(LinkTest, TicksWatchTheHostWindowWithoutSearching)
+{
+    desktop.desktop.calls = {};
+    silentTick(50);
+    EXPECT_EQ(desktop.desktop.calls.findWindow, 0);
+    EXPECT_EQ(desktop.desktop.calls.windowHasTitle, 50);
+    EXPECT_FALSE(meter->ClosingDone);
+}
+
 TEST_F(LinkTest, MeterClosesWhenTheHostWindowChangesItsTitle)
 {
     desktop.desktop.windows.first().title = QStringLiteral("Obrin RGX - another title");

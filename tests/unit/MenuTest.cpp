@@ -285,13 +285,14 @@ protected:
         meter->move(300, 250);
         meter->UpdateHostOffset(); // (100, 50)
         meter->InstallHostFollowing();
+        desktop.calls = {};
     }
 
     // One mouse event of the desktop, as the hook sees it, handed on as the posted message.
     void mouse(quint32 message, int times = 1)
     {
         for (int i = 0; i < times; ++i) {
-            desktop.mouseHook(0, message, 0);
+            desktop.mouseHook(0, message, mouseEventParameter(cursor));
             for (const PostedMessage &posted : std::exchange(desktop.posted, {}))
                 desktop.messageHandler(posted);
         }
@@ -300,15 +301,18 @@ protected:
     void dragHostTo(QPoint hostTopLeft, int repeats = 1)
     {
         const QPoint delta = hostTopLeft - QPoint(host().rect.left, host().rect.top);
-        desktop.cursor += delta;
+        cursor += delta;
         host().rect = {hostTopLeft.x(), hostTopLeft.y(), hostTopLeft.x() + 500, hostTopLeft.y() + 400};
         mouse(512, repeats);
     }
+
+    // Where the pointer is, as the hook's events tell it.
+    QPoint cursor;
 };
 
 TEST_F(FollowTest, MeterMovesWithTheHostAndKeepsItsDistance)
 {
-    desktop.cursor = {450, 310};
+    cursor = {450, 310};
     mouse(513);
     dragHostTo({420, 330});
     dragHostTo({480, 360});
@@ -320,7 +324,7 @@ TEST_F(FollowTest, MeterMovesWithTheHostAndKeepsItsDistance)
 
 TEST_F(FollowTest, RepeatedMessagesActAsOne)
 {
-    desktop.cursor = {450, 310};
+    cursor = {450, 310};
     mouse(513, 2);
     dragHostTo({480, 360}, 2);
     mouse(514, 2);
@@ -330,7 +334,7 @@ TEST_F(FollowTest, RepeatedMessagesActAsOne)
 
 TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
 {
-    desktop.cursor = {450, 310};
+    cursor = {450, 310};
     mouse(513);
     dragHostTo({480, 300});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
@@ -340,7 +344,7 @@ TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
 
 TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
 {
-    desktop.cursor = {450, 310};
+    cursor = {450, 310};
     mouse(513);
     dragHostTo({-100, 320});
     EXPECT_EQ(meter->pos(), QPoint(0, 270));
@@ -351,7 +355,7 @@ TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
 TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
 {
     meter->WindowLocked = false;
-    desktop.cursor = {450, 310};
+    cursor = {450, 310};
     mouse(513);
     dragHostTo({480, 360});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
@@ -369,7 +373,7 @@ TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
 
 TEST_F(FollowTest, OtherButtonsAndMessagesAreIgnored)
 {
-    desktop.cursor = {450, 310};
+    cursor = {450, 310};
     mouse(516);
     dragHostTo({480, 360});
     mouse(517);
@@ -392,6 +396,73 @@ TEST_F(FollowTest, HookPostsOnlyToTheMetersOwnWindow)
     desktop.windows.removeLast();
     desktop.mouseHook(0, 513, 0);
     EXPECT_TRUE(desktop.posted.isEmpty());
+}
+
+// The press is handled after the pointer has gone on (the host's window manager has not yet
+// moved the host): the grab is where the press was, not where the pointer is by then.
+TEST_F(FollowTest, LateHandledPressGrabsWhereThePressWas)
+{
+    desktop.mouseHook(0, LeftButtonDown, mouseEventParameter({450, 310}));
+    desktop.mouseHook(0, MouseMove, mouseEventParameter({490, 340}));
+    for (const PostedMessage &posted : std::exchange(desktop.posted, {}))
+        desktop.messageHandler(posted);
+    EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "the host has not moved yet";
+    cursor = {510, 360};
+    host().rect = {480, 360, 980, 760};
+    mouse(MouseMove);
+    EXPECT_EQ(meter->pos(), QPoint(360, 300));
+    mouse(LeftButtonUp);
+    EXPECT_EQ(meter->HostOffset, QPoint(120, 60));
+}
+
+// What one mouse event of the desktop costs in questions to the window system.
+struct HookCostCase {
+    const char *name;
+    bool locked;
+    bool following;
+    quint32 message;
+    int calls;
+};
+
+class HookCostTest : public FollowTest, public ::testing::WithParamInterface<HookCostCase>
+{
+};
+
+TEST_P(HookCostTest, OnlyMessagesThatUseTheHostAskForIt)
+{
+    const HookCostCase &c = GetParam();
+    mouse(MouseMove); // finds the meter's window by its caption
+    meter->WindowLocked = c.locked;
+    meter->Following = c.following;
+    const int before = desktop.calls.total();
+    mouse(c.message);
+    EXPECT_EQ(desktop.calls.total() - before, c.calls);
+    EXPECT_EQ(desktop.calls.findWindow, 1) << "the meter's window is searched once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, HookCostTest,
+    ::testing::Values(HookCostCase{"moveUnlocked", false, false, MouseMove, 0},
+                      HookCostCase{"moveLockedNotFollowing", true, false, MouseMove, 0},
+                      HookCostCase{"pressUnlocked", false, false, LeftButtonDown, 0},
+                      HookCostCase{"releaseNotFollowing", true, false, LeftButtonUp, 0},
+                      HookCostCase{"rightPressLocked", true, false, RightButtonDown, 0},
+                      HookCostCase{"wheelFollowing", true, true, MouseWheel, 0},
+                      HookCostCase{"pressLocked", true, false, LeftButtonDown, 1},
+                      HookCostCase{"moveFollowing", true, true, MouseMove, 1},
+                      HookCostCase{"releaseFollowing", true, true, LeftButtonUp, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FollowTest, MetersWindowIsSearchedAgainOnlyWhenItsCaptionChanges)
+{
+    mouse(MouseMove, 5);
+    EXPECT_EQ(desktop.calls.findWindow, 1);
+    const QString caption = CaptionCopy;
+    CaptionCopy = QStringLiteral("Dialora_Rx3");
+    desktop.windows.last().title = CaptionCopy;
+    mouse(MouseMove, 5);
+    EXPECT_EQ(desktop.calls.findWindow, 2);
+    CaptionCopy = caption;
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 #include "frmMain/MainForm.h"
 #include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
+#include "settings/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 using namespace dialora;
@@ -30,10 +35,13 @@ protected:
                            {100, 50, 600, 400}});
     }
 
+    // Copies started one after another; this copy is the newest of them.
     void addCopies(int copies)
     {
-        for (int i = 0; i < copies; ++i)
-            desktop.addProcess(1000 + quint32(i), QStringLiteral("Dialora"));
+        for (int i = 0; i < copies; ++i) {
+            desktop.addProcess(1000 + quint32(i), QStringLiteral("Dialora"), 500 + quint64(i));
+            desktop.ownPid = 1000 + quint32(i);
+        }
     }
 
     std::unique_ptr<TMainForm> start()
@@ -163,10 +171,65 @@ TEST_F(StartupTest, OwnProcessIdsAreCollected)
     EXPECT_EQ(form->OwnPids, (QList<quint32>{1000, 1001, 1002}));
 }
 
+struct StartOrderCase {
+    const char *name;
+    QList<std::pair<quint32, quint64>> copies; // pid, start time in clock ticks
+    quint32 self;
+    const char *rxName;
+};
+
+class StartOrderTest : public StartupTest, public ::testing::WithParamInterface<StartOrderCase> {};
+
+TEST_P(StartOrderTest, ReceiverIsTheCountOfCopiesStartedNoLater)
+{
+    const StartOrderCase &c = GetParam();
+    QList<quint32> copyPids;
+    for (const auto &[pid, startTime] : c.copies) {
+        desktop.addProcess(pid, QStringLiteral("Dialora"), startTime);
+        copyPids.append(pid);
+    }
+    desktop.ownPid = c.self;
+    const auto form = start();
+    EXPECT_EQ(form->RxName, QString::fromLatin1(c.rxName));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Dialora_") + QString::fromLatin1(c.rxName));
+    EXPECT_EQ(form->OwnPids, copyPids) << "every running copy is collected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, StartOrderTest,
+    ::testing::Values(
+        StartOrderCase{"newestOfThree", {{1000, 100}, {1001, 200}, {1002, 300}}, 1002, "Rx3"},
+        // Not the lowest free receiver: copy 1 has ended, 2 and 3 still run.
+        StartOrderCase{"afterCopyOneEnded", {{1001, 200}, {1002, 300}, {1003, 400}}, 1003, "Rx3"},
+        StartOrderCase{"sameTickLowestPid",
+                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1000, "Rx1"},
+        StartOrderCase{"sameTickThirdPid",
+                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1002, "Rx3"},
+        StartOrderCase{"sameTickHighestPid",
+                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1003, "Rx4"},
+        // Process ids wrap around: the start time decides before the id.
+        StartOrderCase{"olderWithHigherPid", {{30000, 100}, {200, 101}}, 30000, "Rx1"},
+        StartOrderCase{"newerWithLowerPid", {{30000, 100}, {200, 101}}, 200, "Rx2"},
+        StartOrderCase{"olderCopyListedLater", {{1000, 300}, {1001, 100}, {1002, 200}}, 1002,
+                       "Rx2"}),
+    [](const ::testing::TestParamInfo<StartOrderCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, FifthOfFiveCopiesStartedTogetherEndsWithCodeOne)
+{
+    for (quint32 pid = 1000; pid < 1005; ++pid)
+        desktop.addProcess(pid, QStringLiteral("Dialora"), 100);
+    desktop.ownPid = 1004;
+    EXPECT_THROW(start(), StartupAborted);
+    desktop.ownPid = 1003;
+    EXPECT_EQ(start()->RxName, QStringLiteral("Rx4"));
+}
+
 struct PlacementCase {
     const char *name;
     std::optional<WindowRect> host; // nothing: the host has no window
     QPoint expected;
+    QPoint storedOffset; // host minus meter, as the settings file holds it
+    QRect screen{0, 0, 1280, 1024}; // the primary monitor
 };
 
 class PlacementTest : public StartupTest, public ::testing::WithParamInterface<PlacementCase> {};
@@ -178,20 +241,75 @@ TEST_P(PlacementTest, BesideTheHostAndOnTheScreen)
         desktop.windows.first().rect = *c.host;
     else
         desktop.windows.clear();
+    desktop.screen = c.screen;
+    QFile settings(SettingsPath(QStringLiteral("Rx1")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("[Form]\nRGX_SM_offset_X=%1\nRGX_SM_offset_Y=%2\n")
+                       .arg(c.storedOffset.x())
+                       .arg(c.storedOffset.y())
+                       .toLatin1());
+    settings.close();
     addCopies(1);
     const auto form = start();
+    ASSERT_EQ(form->HostOffset, c.storedOffset);
     EXPECT_EQ(form->size(), QSize(263, 104));
     EXPECT_EQ(form->pos(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, PlacementTest,
-    ::testing::Values(PlacementCase{"atHost", WindowRect{300, 200, 800, 600}, {300, 200}},
-                      PlacementCase{"leftOfScreen", WindowRect{-50, 20, 450, 420}, {0, 20}},
-                      PlacementCase{"aboveScreen", WindowRect{40, -30, 450, 420}, {40, 0}},
-                      PlacementCase{"pastRightEdge", WindowRect{1200, 20, 1700, 420}, {1017, 20}},
-                      PlacementCase{"pastBottom", WindowRect{10, 1000, 500, 1400}, {10, 920}},
-                      PlacementCase{"noHostWindow", std::nullopt, {0, 0}}),
+    ::testing::Values(PlacementCase{"atHost", WindowRect{300, 200, 800, 600}, {300, 200}, {}},
+                      PlacementCase{"leftOfScreen", WindowRect{-50, 20, 450, 420}, {0, 20}, {}},
+                      PlacementCase{"aboveScreen", WindowRect{40, -30, 450, 420}, {40, 0}, {}},
+                      PlacementCase{"pastRightEdge", WindowRect{1200, 20, 1700, 420}, {1017, 20}, {}},
+                      PlacementCase{"pastBottom", WindowRect{10, 1000, 500, 1400}, {10, 920}, {}},
+                      PlacementCase{"noHostWindow", std::nullopt, {0, 0}, {}}),
+    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+
+// Offsets at the ends of the 32-bit range, and hosts far off, put the meter far beyond any
+// screen before it is kept on the primary monitor.
+constexpr QPoint kMinOffset(INT_MIN, INT_MIN);
+constexpr QPoint kMaxOffset(INT_MAX, INT_MAX);
+constexpr WindowRect kHost{300, 200, 780, 500};
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredOffsets, PlacementTest,
+    ::testing::Values(
+        PlacementCase{"smallestOffset", kHost, {1017, 920}, kMinOffset},
+        PlacementCase{"largestOffset", kHost, {0, 0}, kMaxOffset},
+        PlacementCase{"noHostWindowSmallestOffset", std::nullopt, {1017, 920}, kMinOffset},
+        PlacementCase{"hostFarRightSmallestOffset",
+                      WindowRect{INT_MAX - 500, INT_MAX - 400, INT_MAX, INT_MAX}, {1017, 920},
+                      kMinOffset},
+        PlacementCase{"hostFarLeftLargestOffset",
+                      WindowRect{INT_MIN, INT_MIN, INT_MIN + 500, INT_MIN + 400}, {0, 0},
+                      kMaxOffset}),
+    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+
+// The primary monitor is a rectangle of the whole desktop, not always at its origin.
+constexpr QRect kPrimaryRightOfOrigin(1280, 0, 800, 600);
+
+INSTANTIATE_TEST_SUITE_P(
+    PrimaryMonitors, PlacementTest,
+    ::testing::Values(
+        // 800 x 600 with a second monitor right of it: the meter stays on the primary one.
+        PlacementCase{"primaryOfTwo", WindowRect{850, 550, 1330, 850}, {537, 496}, {},
+                      QRect(0, 0, 800, 600)},
+        PlacementCase{"hostLeftOfAPrimaryRightOfTheOrigin", kHost, {1280, 200}, {},
+                      kPrimaryRightOfOrigin},
+        PlacementCase{"hostPastAPrimaryRightOfTheOrigin", WindowRect{2000, 550, 2480, 850},
+                      {1817, 496}, {}, kPrimaryRightOfOrigin},
+        PlacementCase{"smallestOffsetOnAPrimaryRightOfTheOrigin", kHost, {1817, 496},
+                      kMinOffset, kPrimaryRightOfOrigin},
+        PlacementCase{"largestOffsetOnAPrimaryRightOfTheOrigin", kHost, {1280, 0}, kMaxOffset,
+                      kPrimaryRightOfOrigin},
+        PlacementCase{"primaryAboveAndLeftOfTheOrigin", WindowRect{100, 100, 580, 400},
+                      {-263, -104}, {}, QRect(-800, -600, 800, 600)},
+        // Left edge first, then right: a meter wider and taller than the screen ends flush
+        // with its right and bottom edges.
+        PlacementCase{"screenSmallerThanTheMeter", WindowRect{50, 50, 530, 350}, {-63, -4}, {},
+                      QRect(0, 0, 200, 100)}),
     [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, WindowIsBorderless)
