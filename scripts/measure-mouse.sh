@@ -74,6 +74,10 @@ start_load_windows() {
 }
 
 use_demo_settings "$(mktemp -d)"
+# The meter asks the host for a reading once an hour here: linked, so it watches the mouse,
+# but with no replies to paint, its rest is its 10 ms tick alone and the mouse's cost stands
+# out from it instead of drowning in the noise of fifty repaints a second.
+sed -i '/^\[Needles\]/a TickReadFromRgx=3600000' "$APPDATA/Tarvik/Dialora/Dialora_Rx1.ini"
 start_virtual_display
 start_host
 start_load_windows
