@@ -237,6 +237,16 @@ protected:
         const auto frame = meterFrame();
         return frame && frame->topLeft() == topLeft;
     }
+    // The meter's windows on the screen: its own and, while it is open, its menu.
+    qsizetype visibleWindowsOfMeter() const
+    {
+        return session
+            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(meter->processId())})
+            .output.split(u'\n', Qt::SkipEmptyParts)
+            .size();
+    }
+
     bool hostAt(QPoint topLeft) const
     {
         const auto frame = session.outerFrameGeometry(hostWindow);
@@ -325,11 +335,6 @@ TEST_F(LockedMeterTest, GaugeDragCarriesTheHost)
 
 TEST_F(LockedMeterTest, RightClickOpensTheMenuAndDragsNothing)
 {
-    const auto visibleWindowsOfMeter = [&] {
-        return session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--pid"), QString::number(meter->processId())})
-            .output.split(u'\n', Qt::SkipEmptyParts).size();
-    };
     const qsizetype before = visibleWindowsOfMeter();
     session.xdotool({QStringLiteral("mousemove"), QStringLiteral("650"), QStringLiteral("150")});
     session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
@@ -564,11 +569,6 @@ TEST_F(LockedMeterTest, ForgedFollowMessagesFromAnotherClientMoveNothing)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
 
-    const auto visibleWindowsOfMeter = [&] {
-        return session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--pid"), QString::number(meter->processId())})
-            .output.split(u'\n', Qt::SkipEmptyParts).size();
-    };
     const qsizetype before = visibleWindowsOfMeter();
     session.xdotool({QStringLiteral("mousemove"), QStringLiteral("650"), QStringLiteral("150")});
     session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
