@@ -1,14 +1,17 @@
 #include "gauge/Gdip.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 namespace dialora {
 
@@ -16,6 +19,8 @@ struct GpGraphics
 {
     QPainter *painter;
     QTransform resetTransform;
+    SmoothingMode smoothing = SmoothingModeDefault;
+    std::optional<QRect> clip;
 };
 
 struct GpPen
@@ -43,6 +48,13 @@ struct GpStringFormat
 {
 };
 
+struct GpStringLayout
+{
+    QFont font; // at its size in pixels of the surface it was made for
+    QStaticText text;
+    QSizeF size;
+};
+
 void GdipDelete::operator()(GpGraphics *graphics) const
 {
     graphics->painter->restore();
@@ -54,6 +66,7 @@ void GdipDelete::operator()(GpBrush *brush) const { delete brush; }
 void GdipDelete::operator()(GpFontFamily *family) const { delete family; }
 void GdipDelete::operator()(GpFont *font) const { delete font; }
 void GdipDelete::operator()(GpStringFormat *format) const { delete format; }
+void GdipDelete::operator()(GpStringLayout *layout) const { delete layout; }
 
 namespace {
 
@@ -109,7 +122,28 @@ QFont fontAtPixels(const GpFont &font, const QPaintDevice *device)
     return sized;
 }
 
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+// A font with every property but its size set (the size is set where it is drawn or measured),
+// so that a painter takes nothing from the font of the widget it paints: a bold window must not
+// make the gauge's texts bold while they are measured regular.
+QFont explicitFont(const QString &family, QFont::StyleHint hint)
+{
+    QFont font(family);
+    font.setStyleName(QString());
+    font.setStyleHint(hint, QFont::PreferDefault);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setUnderline(false);
+    font.setOverline(false);
+    font.setStrikeOut(false);
+    font.setFixedPitch(false);
+    font.setStretch(QFont::AnyStretch);
+    font.setKerning(true);
+    font.setCapitalization(QFont::MixedCase);
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
+    font.setWordSpacing(0);
+    font.setHintingPreference(QFont::PreferDefaultHinting);
+    return font;
+}
 
 } // namespace
 
@@ -120,7 +154,8 @@ GpStatus GdipCreateFromHDC(QPainter *hdc, GdipPtr<GpGraphics> &graphics)
     hdc->save();
     hdc->setRenderHint(QPainter::Antialiasing, false);
     hdc->setClipping(false);
-    graphics.reset(new GpGraphics{hdc, hdc->worldTransform()});
+    graphics.reset(
+        new GpGraphics{hdc, hdc->worldTransform(), SmoothingModeDefault, std::nullopt});
     return Ok;
 }
 
@@ -130,6 +165,15 @@ GpStatus GdipSetSmoothingMode(GpGraphics *graphics, SmoothingMode mode)
         return InvalidParameter;
     const bool smooth = mode == SmoothingModeHighQuality || mode == SmoothingModeAntiAlias;
     graphics->painter->setRenderHint(QPainter::Antialiasing, smooth);
+    graphics->smoothing = mode;
+    return Ok;
+}
+
+GpStatus GdipGetSmoothingMode(GpGraphics *graphics, SmoothingMode *mode)
+{
+    if (!graphics || !mode)
+        return InvalidParameter;
+    *mode = graphics->smoothing;
     return Ok;
 }
 
@@ -254,15 +298,13 @@ GpStatus GdipCreateFontFamilyFromName(const QString &name, GdipPtr<GpFontFamily>
 {
     if (name.trimmed().isEmpty())
         return FontFamilyNotFound;
-    family.reset(new GpFontFamily{QFont(name)});
+    family.reset(new GpFontFamily{explicitFont(name, QFont::AnyStyle)});
     return Ok;
 }
 
 GpStatus GdipGetGenericFontFamilySansSerif(GdipPtr<GpFontFamily> &family)
 {
-    QFont font(QStringLiteral("sans-serif"));
-    font.setStyleHint(QFont::SansSerif);
-    family.reset(new GpFontFamily{font});
+    family.reset(new GpFontFamily{explicitFont(QStringLiteral("sans-serif"), QFont::SansSerif)});
     return Ok;
 }
 
@@ -287,24 +329,66 @@ GpStatus GdipCreateStringFormat(int formatAttributes, int, GdipPtr<GpStringForma
 GpStatus GdipMeasureString(GpGraphics *graphics, const QString &text, const GpFont *font,
                            const QRectF &layoutRect, const GpStringFormat *, QRectF *boundingBox)
 {
-    if (!graphics || !font || !boundingBox || !isFiniteRect(layoutRect))
-        return InvalidParameter;
-    const QFontMetricsF metrics(fontAtPixels(*font, graphics->painter->device()),
-                                graphics->painter->device());
-    const QSizeF size = metrics.size(0, text);
-    *boundingBox = QRectF(layoutRect.topLeft(), size);
-    return Ok;
+    GdipPtr<GpStringLayout> layout;
+    const GpStatus status = GdipCreateStringLayout(graphics, text, font, layout);
+    if (status != Ok)
+        return status;
+    return GdipMeasureStringLayout(layout.get(), layoutRect, boundingBox);
 }
 
 GpStatus GdipDrawString(GpGraphics *graphics, const QString &text, const GpFont *font,
                         const QRectF &layoutRect, const GpStringFormat *, const GpBrush *brush)
 {
-    if (!graphics || !font || !brush || !isFiniteRect(layoutRect))
+    GdipPtr<GpStringLayout> layout;
+    const GpStatus status = GdipCreateStringLayout(graphics, text, font, layout);
+    if (status != Ok)
+        return status;
+    return GdipDrawStringLayout(graphics, layout.get(), layoutRect, brush);
+}
+
+GpStatus GdipCreateStringLayout(GpGraphics *graphics, const QString &text, const GpFont *font,
+                                GdipPtr<GpStringLayout> &layout)
+{
+    if (!graphics || !font)
+        return InvalidParameter;
+    const QPaintDevice *device = graphics->painter->device();
+    const QFont sized = fontAtPixels(*font, device);
+    QStaticText shaped(text);
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+    shaped.prepare(QTransform(), sized);
+    // The box as the font's metrics give it: the widest line's advance by the lines' height.
+    const QSizeF size = QFontMetricsF(sized, device).size(0, text);
+    layout.reset(new GpStringLayout{sized, shaped, size});
+    return Ok;
+}
+
+GpStatus GdipMeasureStringLayout(const GpStringLayout *layout, const QRectF &layoutRect,
+                                 QRectF *boundingBox)
+{
+    if (!layout || !boundingBox || !isFiniteRect(layoutRect))
+        return InvalidParameter;
+    *boundingBox = QRectF(layoutRect.topLeft(), layout->size);
+    return Ok;
+}
+
+GpStatus GdipDrawStringLayout(GpGraphics *graphics, const GpStringLayout *layout,
+                              const QRectF &layoutRect, const GpBrush *brush)
+{
+    if (!graphics || !layout || !brush || !isFiniteRect(layoutRect))
         return InvalidParameter;
     QPainter *painter = graphics->painter;
-    painter->setFont(fontAtPixels(*font, painter->device()));
+    painter->setFont(layout->font);
     painter->setPen(QPen(brush->brush, 0));
-    painter->drawText(layoutRect, kTextFlags, text);
+    painter->drawStaticText(layoutRect.topLeft(), layout->text);
+    return Ok;
+}
+
+GpStatus GdipGetDpiY(GpGraphics *graphics, REAL *dpi)
+{
+    if (!graphics || !dpi)
+        return InvalidParameter;
+    *dpi = REAL(graphics->painter->device()->logicalDpiY());
     return Ok;
 }
 
@@ -337,6 +421,33 @@ GpStatus GdipSetClipRectI(GpGraphics *graphics, int x, int y, int width, int hei
     if (!graphics || width < 0 || height < 0)
         return InvalidParameter;
     graphics->painter->setClipRect(QRect(x, y, width, height), Qt::ReplaceClip);
+    graphics->clip = QRect(x, y, width, height);
+    return Ok;
+}
+
+GpStatus GdipIsInfiniteClip(GpGraphics *graphics, bool *infinite)
+{
+    if (!graphics || !infinite)
+        return InvalidParameter;
+    *infinite = !graphics->clip;
+    return Ok;
+}
+
+GpStatus GdipGetClipBoundsI(GpGraphics *graphics, QRect *bounds)
+{
+    if (!graphics || !bounds || !graphics->clip)
+        return InvalidParameter;
+    *bounds = *graphics->clip;
+    return Ok;
+}
+
+GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const QImage &image, int x, int y,
+                                 const QRect &source)
+{
+    if (!graphics || image.isNull() || source.isEmpty())
+        return InvalidParameter;
+    const QPointF corner = QPointF(x, y) + QPointF(source.topLeft()) / image.devicePixelRatio();
+    graphics->painter->drawImage(corner, image, source);
     return Ok;
 }
 

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class QImage;
 class QPainter;
 
 namespace dialora {
@@ -64,6 +65,7 @@ struct GpBrush;
 struct GpFontFamily;
 struct GpFont;
 struct GpStringFormat;
+struct GpStringLayout;
 
 // Releases a drawing object; the graphics object gives its painter back as it found it.
 struct GdipDelete
@@ -74,6 +76,7 @@ struct GdipDelete
     void operator()(GpFontFamily *family) const;
     void operator()(GpFont *font) const;
     void operator()(GpStringFormat *format) const;
+    void operator()(GpStringLayout *layout) const;
 };
 
 template <typename T>
@@ -92,6 +95,8 @@ constexpr ARGB kOpaqueRed = 0xFFFF0000u;
 GpStatus GdipCreateFromHDC(QPainter *hdc, GdipPtr<GpGraphics> &graphics);
 // Modes 2 (high quality) and 4 (antialias) draw smoothed; every other mode does not.
 GpStatus GdipSetSmoothingMode(GpGraphics *graphics, SmoothingMode mode);
+// The mode last set (SmoothingModeDefault before any).
+GpStatus GdipGetSmoothingMode(GpGraphics *graphics, SmoothingMode *mode);
 
 GpStatus GdipCreateSolidFill(ARGB color, GdipPtr<GpBrush> &brush);
 // A linear gradient across `rect`, from color1 to color2 along `angle`. With isAngleScalable
@@ -138,6 +143,17 @@ GpStatus GdipMeasureString(GpGraphics *graphics, const QString &text, const GpFo
 GpStatus GdipDrawString(GpGraphics *graphics, const QString &text, const GpFont *font,
                         const QRectF &layoutRect, const GpStringFormat *format,
                         const GpBrush *brush);
+// A text shaped once in a font for the graphics object's surface, to be measured and drawn as
+// often as wanted: the box and pixels are those of GdipMeasureString and GdipDrawString, which
+// make one for each call.
+GpStatus GdipCreateStringLayout(GpGraphics *graphics, const QString &text, const GpFont *font,
+                                GdipPtr<GpStringLayout> &layout);
+GpStatus GdipMeasureStringLayout(const GpStringLayout *layout, const QRectF &layoutRect,
+                                 QRectF *boundingBox);
+GpStatus GdipDrawStringLayout(GpGraphics *graphics, const GpStringLayout *layout,
+                              const QRectF &layoutRect, const GpBrush *brush);
+// The vertical resolution of the graphics object's surface, in dots per inch.
+GpStatus GdipGetDpiY(GpGraphics *graphics, REAL *dpi);
 
 // Prepending applies the new transform to points before the existing world transform.
 GpStatus GdipTranslateWorldTransform(GpGraphics *graphics, REAL dx, REAL dy, GpMatrixOrder order);
@@ -146,5 +162,14 @@ GpStatus GdipResetWorldTransform(GpGraphics *graphics);
 // The rectangle is in world coordinates; it replaces any earlier clip.
 GpStatus GdipSetClipRectI(GpGraphics *graphics, int x, int y, int width, int height,
                           GpCombineMode combineMode);
+// Whether no clip is set; otherwise the rectangle last set.
+GpStatus GdipIsInfiniteClip(GpGraphics *graphics, bool *infinite);
+GpStatus GdipGetClipBoundsI(GpGraphics *graphics, QRect *bounds);
+
+// Draws the part `source` (in the image's own pixels) of an image whose top-left corner lies
+// at (x, y), at the image's device pixel ratio: an image composed at the surface's ratio lands
+// pixel for pixel.
+GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const QImage &image, int x, int y,
+                                 const QRect &source);
 
 } // namespace dialora

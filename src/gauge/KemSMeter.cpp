@@ -24,6 +24,14 @@ std::optional<QRect> drawableRect(qint64 x, qint64 y, qint64 width, qint64 heigh
     return QRect(int(x), int(y), int(width), int(height));
 }
 
+// The background's rectangle, which the frame's pen is centred on.
+std::optional<QRect> innerRect(const TBaseSettings &base, QSize size)
+{
+    const qint64 pen = base.EdgePenSize();
+    const qint64 half = pen / 2;
+    return drawableRect(half, half, size.width() - pen, size.height() - pen);
+}
+
 // The running sizes and positions grow by a per-step amount held as a 32-bit float; the
 // result is stored as a 32-bit float again, so single steps and one large step may differ.
 float grow(float value, int steps, float perStep)
@@ -75,35 +83,70 @@ void TKemSMeter::AssignOwned(TNotifier &owned, const TNotifier &source)
 
 void TKemSMeter::paintEvent(QPaintEvent *)
 {
-    Paint();
+    QPainter painter(this);
+    PaintOn(painter);
 }
 
-void TKemSMeter::Paint()
+void TKemSMeter::PaintOn(QPainter &painter)
 {
-    QPainter painter(this);
+    const FaceKey key = CurrentFaceKey(*m_baseSettings, *m_scale, size(), painter);
     GdipPtr<GpGraphics> graphics;
-    if (GdipCreateFromHDC(&painter, graphics) == Ok)
+    if (GdipCreateFromHDC(&painter, graphics) != Ok)
+        return;
+    const TFaceCache::Stages stages{
+        [this](GpGraphics *g) { DrawBackground(g); },
+        [this](GpGraphics *g) {
+            m_scale->m_clRectSize = size();
+            m_scale->DrawDial(g);
+        },
+        [this](GpGraphics *g) { DrawFrame(g); },
+    };
+    m_paintedFromFace = m_faceCached && m_face.Prepare(key, stages);
+    if (m_paintedFromFace)
+        DrawFromFace(graphics.get());
+    else
         DrawEdge(graphics.get());
+}
+
+// The paint of DrawEdge with its still parts taken from the composed face and frame.
+void TKemSMeter::DrawFromFace(GpGraphics *graphics)
+{
+    m_face.DrawFace(graphics);
+    m_scale->m_clRectSize = size();
+    // Readout lines repeat their text from reply to reply (the status line is emptied and
+    // refilled), so their shaped text is kept too.
+    m_scale->DrawReadouts(graphics, TText::Layout::Kept);
+    DrawNeedles(graphics);
+    m_face.DrawFrame(graphics, [this](GpGraphics *g) { DrawFrame(g); });
 }
 
 void TKemSMeter::DrawEdge(GpGraphics *graphics)
 {
+    DrawBackground(graphics);
+    DrawMeters(graphics);
+    DrawFrame(graphics);
+}
+
+void TKemSMeter::DrawBackground(GpGraphics *graphics)
+{
+    const TBaseSettings &base = *m_baseSettings;
+    const std::optional<QRect> inner = innerRect(base, size());
+    if (!base.GradientFill() || !inner)
+        return;
+    GdipPtr<GpBrush> brush;
+    GdipCreateLineBrushFromRectWithAngleI(*inner, ArgbFromColor(base.GradientColor1()),
+                                          ArgbFromColor(base.GradientColor2()),
+                                          REAL(base.GradientAngle()), true, WrapModeTile, brush);
+    GdipFillRectangleI(graphics, brush.get(), inner->x(), inner->y(), inner->width(),
+                       inner->height());
+}
+
+void TKemSMeter::DrawFrame(GpGraphics *graphics)
+{
     const TBaseSettings &base = *m_baseSettings;
     const qint64 pen = base.EdgePenSize();
     const qint64 half = pen / 2;
-    const std::optional<QRect> inner = drawableRect(half, half, width() - pen, height() - pen);
-    if (base.GradientFill() && inner) {
-        GdipPtr<GpBrush> brush;
-        GdipCreateLineBrushFromRectWithAngleI(*inner, ArgbFromColor(base.GradientColor1()),
-                                              ArgbFromColor(base.GradientColor2()),
-                                              REAL(base.GradientAngle()), true, WrapModeTile,
-                                              brush);
-        GdipFillRectangleI(graphics, brush.get(), inner->x(), inner->y(), inner->width(),
-                           inner->height());
-    }
-
-    DrawMeters(graphics);
-
+    const std::optional<QRect> inner = innerRect(base, size());
     // The frame's gradient spans the outline grown by the pen width on every side.
     const std::optional<QRect> outer =
         drawableRect(half - pen, half - pen, width() + pen, height() + pen);
@@ -126,6 +169,11 @@ void TKemSMeter::DrawMeters(GpGraphics *graphics)
 {
     m_scale->m_clRectSize = size();
     m_scale->Draw(graphics);
+    DrawNeedles(graphics);
+}
+
+void TKemSMeter::DrawNeedles(GpGraphics *graphics)
+{
     // The level needle lies over the peak needle.
     for (TNeedle *neddle : {Neddle2(), Neddle1(), Neddle3()}) {
         if (neddle->Enabled())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gauge/BaseSetting.h"
+#include "gauge/FaceCache.h"
 #include "gauge/Gdip.h"
 #include "gauge/Needle.h"
 #include "gauge/Scale.h"
@@ -15,6 +16,10 @@ namespace dialora {
 // background, scale (arc, bands, ticks, numbers, labels), needles 2, 1 and 3, frame. It owns
 // its settings objects for its whole life; any change in them repaints it once, in the next
 // paint cycle.
+//
+// A level reply changes only the readout lines and the needles, so the rest is composed once
+// into images (see TFaceCache) and drawn from there until what it is drawn from changes. The
+// pixels are those of drawing everything anew.
 class TKemSMeter : public QWidget
 {
     Q_OBJECT
@@ -52,6 +57,16 @@ public:
     // A step past a limit only sets the height to that limit.
     void ResizeWin(int steps);
 
+    // Whether paints reuse the composed still parts (the default) or draw everything anew.
+    bool FaceCached() const { return m_faceCached; }
+    void SetFaceCached(bool on) { m_faceCached = on; }
+    // How often the still parts were composed, and whether the last paint drew them from the
+    // composition (a face without background, say, is drawn anew every time).
+    int FaceCompositions() const { return m_face.Compositions(); }
+    bool PaintedFromFace() const { return m_paintedFromFace; }
+    // Paints the gauge with `painter`, as the gauge paints itself on its parent.
+    void PaintOn(QPainter &painter);
+
 signals:
     void changed();
 
@@ -61,9 +76,12 @@ protected:
 private:
     void StyleChanged(TNotifier *sender);
     void AssignOwned(TNotifier &owned, const TNotifier &source);
-    void Paint();
     void DrawEdge(GpGraphics *graphics);
+    void DrawBackground(GpGraphics *graphics);
+    void DrawFrame(GpGraphics *graphics);
     void DrawMeters(GpGraphics *graphics);
+    void DrawNeedles(GpGraphics *graphics);
+    void DrawFromFace(GpGraphics *graphics);
     void ScaleTexts(int steps);
 
     int m_idx = 1;
@@ -77,6 +95,9 @@ private:
     std::unique_ptr<TBaseSettings> m_baseSettings;
     std::unique_ptr<TScale> m_scale;
     std::array<std::unique_ptr<TNeedle>, 3> m_neddles;
+    bool m_faceCached = true;
+    bool m_paintedFromFace = false;
+    TFaceCache m_face;
 };
 
 } // namespace dialora

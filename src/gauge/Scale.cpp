@@ -15,6 +15,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kSUnitStep = 6;
 constexpr int kS9 = 54;
 constexpr int kOverS9Step = 10;
+// Text3, the status line, is the first label that changes with every reply.
+constexpr std::size_t kFirstReadout = 2;
 
 } // namespace
 
@@ -129,15 +131,32 @@ QList<TScale::Tick> TScale::Ticks() const
 
 void TScale::Draw(GpGraphics *graphics)
 {
+    DrawDial(graphics);
+    DrawReadouts(graphics);
+}
+
+void TScale::DrawDial(GpGraphics *graphics)
+{
     DrawArc(graphics);
     for (const auto &alert : m_alerts) {
         if (alert->Enabled())
             DrawAlert(*alert, graphics);
     }
     DrawLines(graphics);
-    for (const auto &text : m_texts) {
-        if (text->Enabled())
-            DrawTextA(*text, graphics);
+    DrawLabels(0, kFirstReadout, graphics, TText::Layout::Anew);
+}
+
+void TScale::DrawReadouts(GpGraphics *graphics, TText::Layout layout) const
+{
+    DrawLabels(kFirstReadout, m_texts.size(), graphics, layout);
+}
+
+void TScale::DrawLabels(std::size_t first, std::size_t end, GpGraphics *graphics,
+                        TText::Layout layout) const
+{
+    for (std::size_t i = first; i < end; ++i) {
+        if (m_texts[i]->Enabled())
+            DrawTextA(*m_texts[i], graphics, layout);
     }
 }
 
@@ -208,9 +227,9 @@ void TScale::DrawLines(GpGraphics *graphics) const
     }
 }
 
-void TScale::DrawTextA(const TText &text, GpGraphics *graphics) const
+void TScale::DrawTextA(const TText &text, GpGraphics *graphics, TText::Layout layout) const
 {
-    text.Draw(graphics);
+    text.Draw(graphics, layout);
 }
 
 } // namespace dialora

@@ -129,6 +129,11 @@ public:
     // Arc, enabled bands, ticks and numbers, enabled labels. Leaves the smoothing on and the
     // clip set to ClRectSize for whatever the gauge draws next.
     void Draw(GpGraphics *graphics);
+    // Draw in two parts: the dial up to the first readout line (arc, bands, ticks, numbers and
+    // the labels before Text3), then the labels from Text3 on. Text4 lies between the two
+    // readout lines, so it belongs to the second part.
+    void DrawDial(GpGraphics *graphics);
+    void DrawReadouts(GpGraphics *graphics, TText::Layout layout = TText::Layout::Anew) const;
     // Hands the scale's geometry to a band; bands count their values in units of MaxValue /
     // Multip.
     void PassGeometry(TAlert &alert) const;
@@ -141,7 +146,9 @@ private:
     void DrawArc(GpGraphics *graphics) const;
     void DrawAlert(TAlert &alert, GpGraphics *graphics) const;
     void DrawLines(GpGraphics *graphics) const;
-    void DrawTextA(const TText &text, GpGraphics *graphics) const;
+    void DrawTextA(const TText &text, GpGraphics *graphics, TText::Layout layout) const;
+    void DrawLabels(std::size_t first, std::size_t end, GpGraphics *graphics,
+                    TText::Layout layout) const;
     bool HasGrid() const { return m_multip >= 1; }
 
     std::array<std::unique_ptr<TAlert>, 3> m_alerts;

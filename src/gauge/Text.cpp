@@ -20,15 +20,37 @@ void TText::SetFont(const QFont &font)
     Changed();
 }
 
-void TText::Draw(GpGraphics *graphics) const
+GdipPtr<GpStringLayout> TText::MakeLayout(GpGraphics *graphics) const
 {
+    GdipPtr<GpStringLayout> layout;
     const GdipPtr<GpFont> font = CreateGaugeFont(m_font);
+    GdipCreateStringLayout(graphics, m_value, font.get(), layout);
+    return layout;
+}
+
+const GpStringLayout *TText::KeptLayoutFor(GpGraphics *graphics) const
+{
+    REAL dpi = 0;
+    GdipGetDpiY(graphics, &dpi);
+    const QString family = m_font.family();
+    const int points = FontPoints(m_font);
+    if (!m_kept || m_kept->value != m_value || m_kept->family != family
+        || m_kept->points != points || m_kept->dpi != dpi)
+        m_kept = KeptLayout{m_value, family, points, dpi, MakeLayout(graphics)};
+    return m_kept->layout.get();
+}
+
+void TText::Draw(GpGraphics *graphics, Layout layout) const
+{
+    GdipPtr<GpStringLayout> made;
+    const GpStringLayout *shaped =
+        layout == Layout::Kept ? KeptLayoutFor(graphics) : (made = MakeLayout(graphics)).get();
     GdipPtr<GpBrush> brush;
     GdipCreateSolidFill(ArgbFromColor(m_color), brush);
-    GdipPtr<GpStringFormat> format;
-    GdipCreateStringFormat(0, 0, format);
-    const QRectF box = CenteredTextBox(graphics, m_value, font.get(), QPointF(m_posX, m_posY));
-    GdipDrawString(graphics, m_value, font.get(), box, format.get(), brush.get());
+    QRectF box;
+    GdipMeasureStringLayout(shaped, QRectF(QPointF(m_posX, m_posY), QSizeF()), &box);
+    box.translate(-box.width() / 2, -box.height() / 2);
+    GdipDrawStringLayout(graphics, shaped, box, brush.get());
 }
 
 } // namespace dialora

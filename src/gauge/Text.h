@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 
+#include <optional>
+
 namespace dialora {
 
 // A text label of the dial, centred on (PosX, PosY). Only the font's family and whole points
@@ -41,11 +43,26 @@ public:
     const QFont &scFont() const { return m_font; }
     void SetFont(const QFont &font);
 
+    // Where a draw gets its shaped text from: made for that draw, or kept from an earlier one
+    // while the text, the font's family and points and the surface's resolution stay the same.
+    // Both give the same pixels.
+    enum class Layout { Anew, Kept };
     // Draws `Value` centred on (PosX, PosY) in `Color`, with whatever smoothing, transform and
     // clip the graphics object has.
-    void Draw(GpGraphics *graphics) const;
+    void Draw(GpGraphics *graphics, Layout layout = Layout::Anew) const;
 
 private:
+    struct KeptLayout
+    {
+        QString value;
+        QString family;
+        int points;
+        REAL dpi;
+        GdipPtr<GpStringLayout> layout;
+    };
+    GdipPtr<GpStringLayout> MakeLayout(GpGraphics *graphics) const;
+    const GpStringLayout *KeptLayoutFor(GpGraphics *graphics) const;
+
     bool m_enabled = false;
     float m_posX = 0;
     float m_posY = 0;
@@ -54,6 +71,7 @@ private:
     TColor m_color = 0;
     QFont m_font;
     QString m_value;
+    mutable std::optional<KeptLayout> m_kept;
 };
 
 } // namespace dialora

@@ -1,0 +1,227 @@
+#include "gauge/FaceCache.h"
+
+#include "gauge/BaseSetting.h"
+#include "gauge/GaugeText.h"
+#include "gauge/Scale.h"
+
+#include <cmath>
+
+namespace dialora {
+
+namespace {
+
+bool isWhole(qreal value)
+{
+    return std::isfinite(value) && value == std::floor(value);
+}
+
+// Device pixels per gauge pixel when the painter lays the gauge plainly onto whole device
+// pixels (a uniform scale and a whole shift, full opacity, ordinary blending); otherwise 0.
+qreal plainPixelRatio(const QPainter &painter, QSize size)
+{
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    const bool plain = device.type() <= QTransform::TxScale && ratio > 0 && device.m22() == ratio
+        && isWhole(device.dx()) && isWhole(device.dy()) && isWhole(size.width() * ratio)
+        && isWhole(size.height() * ratio) && painter.opacity() == 1
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return plain ? ratio : 0;
+}
+
+FaceKey::Font fontKey(const QFont &font)
+{
+    return {font.family(), FontPoints(font)};
+}
+
+FaceKey::Label labelKey(const TText &label)
+{
+    return {label.Enabled(), label.PosX(), label.PosY(), label.Color(), label.Value(),
+            fontKey(label.scFont())};
+}
+
+FaceKey::Band bandKey(const TAlert &band)
+{
+    return {band.Enabled(), band.StartValue(), band.EndValue(), band.Radius(), band.Size(),
+            band.Color()};
+}
+
+// A transparent image the size of the gauge at `key`'s pixel ratio, with `draw` done on it by a
+// painter that has the target painter's render hints.
+QImage composeLayer(const FaceKey &key, const TFaceCache::Stage &draw)
+{
+    QImage image(key.size * key.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(key.hints, true);
+    GdipPtr<GpGraphics> graphics;
+    if (GdipCreateFromHDC(&painter, graphics) == Ok)
+        draw(graphics.get());
+    return image;
+}
+
+int alphaAt(const QImage &image, int x, int y)
+{
+    return qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
+}
+
+// The touched pixels of `image` as rectangles: runs along each row, joined with the same run
+// of the row above.
+QList<QRect> inkRuns(const QImage &image)
+{
+    QList<QRect> runs;
+    QList<qsizetype> openAbove;
+    for (int y = 0; y < image.height(); ++y) {
+        QList<qsizetype> openHere;
+        for (int x = 0; x < image.width();) {
+            if (alphaAt(image, x, y) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && alphaAt(image, x, y) != 0)
+                ++x;
+            const QRect run(start, y, x - start, 1);
+            qsizetype joined = -1;
+            for (qsizetype i : openAbove) {
+                if (runs[i].left() == run.left() && runs[i].width() == run.width())
+                    joined = i;
+            }
+            if (joined >= 0) {
+                runs[joined].setBottom(y);
+            } else {
+                joined = runs.size();
+                runs.append(run);
+            }
+            openHere.append(joined);
+        }
+        openAbove = openHere;
+    }
+    return runs;
+}
+
+bool fullyCoveredOrUntouched(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = alphaAt(image, x, y);
+            if (alpha != 0 && alpha != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize size,
+                       const QPainter &painter)
+{
+    FaceKey key;
+    key.size = size;
+    key.pixelRatio = plainPixelRatio(painter, size);
+    key.hints = painter.renderHints();
+    key.base = {base.GradientColor1(),     base.GradientColor2(),    base.GradientAngle(),
+                base.GradientFill(),       base.EdgeGradientColor1(), base.EdgeGradientColor2(),
+                base.EdgeGradientAngle(),  base.EdgePenLineJoin(),   base.EdgePenSize()};
+    key.dial = {scale.LinesMajorColor(),
+                scale.LinesMajorInnerRadius(),
+                scale.LinesMajorOuterRadius(),
+                scale.LinesMajorWidth(),
+                scale.NumbersColor(),
+                scale.NumbersRadius(),
+                scale.NumbersRotation(),
+                scale.MinValue(),
+                scale.MaxValue(),
+                scale.ArcStart(),
+                scale.ArcSweep(),
+                scale.ArcRadius(),
+                scale.ArcWidth(),
+                scale.ArcColor(),
+                scale.CenterX(),
+                scale.CenterY(),
+                scale.Multip(),
+                fontKey(scale.scFont())};
+    key.bands = {bandKey(*scale.Alert1()), bandKey(*scale.Alert2()), bandKey(*scale.Alert3())};
+    key.stillLabels = {labelKey(*scale.Text1()), labelKey(*scale.Text2())};
+    return key;
+}
+
+bool TFaceCache::Prepare(const FaceKey &key, const Stages &stages)
+{
+    if (m_key != key)
+        Compose(key, stages);
+    return m_usable;
+}
+
+void TFaceCache::Compose(const FaceKey &key, const Stages &stages)
+{
+    ++m_compositions;
+    m_key = key;
+    m_usable = false;
+    m_face = m_frame = QImage();
+    m_frameInk.clear();
+    if (!(key.pixelRatio > 0) || key.size.isEmpty())
+        return;
+
+    const QImage background = composeLayer(key, stages.background);
+    m_face = composeLayer(key, [&](GpGraphics *graphics) {
+        stages.background(graphics);
+        stages.dial(graphics);
+        GdipGetSmoothingMode(graphics, &m_smoothing);
+        bool unclipped = true;
+        GdipIsInfiniteClip(graphics, &unclipped);
+        QRect clip;
+        m_clip = unclipped || GdipGetClipBoundsI(graphics, &clip) != Ok
+            ? std::nullopt
+            : std::optional<QRect>(clip);
+    });
+    // The frame comes after the changing part, which sets no smoothing mode and no clip.
+    m_frame = composeLayer(key, [&](GpGraphics *graphics) {
+        GdipSetSmoothingMode(graphics, m_smoothing);
+        if (m_clip)
+            GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(),
+                             m_clip->height(), CombineModeReplace);
+        stages.frame(graphics);
+    });
+    m_frameStandsIn = fullyCoveredOrUntouched(m_frame);
+    if (m_frameStandsIn)
+        m_frameInk = inkRuns(m_frame);
+    m_usable = FaceStandsIn(background);
+}
+
+bool TFaceCache::FaceStandsIn(const QImage &background) const
+{
+    for (int y = 0; y < m_face.height(); ++y) {
+        for (int x = 0; x < m_face.width(); ++x) {
+            if (alphaAt(m_frame, x, y) == 255)
+                continue;
+            const int alpha = alphaAt(m_face, x, y);
+            if (alpha != 0 && !(alpha == 255 && alphaAt(background, x, y) == 255))
+                return false;
+        }
+    }
+    return true;
+}
+
+void TFaceCache::DrawFace(GpGraphics *graphics) const
+{
+    GdipDrawImagePointRectI(graphics, m_face, 0, 0, m_face.rect());
+    GdipSetSmoothingMode(graphics, m_smoothing);
+    if (m_clip)
+        GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(), m_clip->height(),
+                         CombineModeReplace);
+}
+
+void TFaceCache::DrawFrame(GpGraphics *graphics, const Stage &frame) const
+{
+    if (!m_frameStandsIn) {
+        frame(graphics);
+        return;
+    }
+    for (const QRect &ink : m_frameInk)
+        GdipDrawImagePointRectI(graphics, m_frame, 0, 0, ink);
+}
+
+} // namespace dialora

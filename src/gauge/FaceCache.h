@@ -1,0 +1,140 @@
+#pragma once
+
+#include "gauge/Color.h"
+#include "gauge/Gdip.h"
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace dialora {
+
+class TBaseSettings;
+class TScale;
+
+// Everything the still parts of a gauge's paint are drawn from: the background, the dial up to
+// the first readout line, the frame, and the surface they land on. Equal keys draw equal
+// pixels. Only what drawing reads is here: a font counts by its family and whole points, and
+// kept-but-undrawn values (a label's Radius, the scale's NumbersFormat) stay out.
+struct FaceKey
+{
+    struct Base
+    {
+        TColor gradientColor1, gradientColor2;
+        int gradientAngle;
+        bool gradientFill;
+        TColor edgeGradientColor1, edgeGradientColor2;
+        int edgeGradientAngle;
+        bool edgePenLineJoin;
+        int edgePenSize;
+        bool operator==(const Base &) const = default;
+    };
+    struct Font
+    {
+        QString family;
+        int points;
+        bool operator==(const Font &) const = default;
+    };
+    struct Dial
+    {
+        TColor linesMajorColor;
+        float linesMajorInnerRadius, linesMajorOuterRadius, linesMajorWidth;
+        TColor numbersColor;
+        float numbersRadius, numbersRotation;
+        float minValue, maxValue, arcStart, arcSweep, arcRadius, arcWidth;
+        TColor arcColor;
+        float centerX, centerY;
+        int multip;
+        Font font;
+        bool operator==(const Dial &) const = default;
+    };
+    struct Band
+    {
+        bool enabled;
+        float startValue, endValue;
+        int radius, size;
+        TColor color;
+        bool operator==(const Band &) const = default;
+    };
+    struct Label
+    {
+        bool enabled;
+        float posX, posY;
+        TColor color;
+        QString value;
+        Font font;
+        bool operator==(const Label &) const = default;
+    };
+
+    QSize size;
+    // Device pixels per gauge pixel, or 0 when the painter does not map the gauge onto whole
+    // device pixels by a plain scale and shift.
+    qreal pixelRatio;
+    QPainter::RenderHints hints;
+    Base base;
+    Dial dial;
+    std::array<Band, 3> bands;
+    std::array<Label, 2> stillLabels; // Text1 and Text2, drawn before the first readout line
+
+    bool operator==(const FaceKey &) const = default;
+};
+
+// The key of what `base` and `scale` draw now on a gauge of `size`, painted with `painter`.
+FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize size,
+                       const QPainter &painter);
+
+// The still parts of a gauge's paint, composed into images once and drawn again until their
+// key changes. A paint then runs: the face (background and dial up to the first readout line),
+// what changes between replies, the frame.
+//
+// Drawing an image over the surface gives exactly the pixels of drawing its content there only
+// where the content does not blend with what lies under it. Each face pixel must therefore be
+// untouched, or painted after the opaque background covered it, or lie under a pixel the frame
+// covers fully (the frame is drawn last and replaces whatever is below). A face that breaks
+// that (no background, so its antialiased edges blend with the parent) is not used: the gauge
+// then draws everything anew. The frame image stands in for drawing the frame when each of its
+// pixels is either fully covered or untouched; otherwise the frame is drawn anew each paint.
+class TFaceCache
+{
+public:
+    using Stage = std::function<void(GpGraphics *)>;
+    struct Stages
+    {
+        Stage background; // fills the opaque background; draws nothing else
+        Stage dial;
+        Stage frame;
+    };
+
+    // Makes the layers show `key`, composing them only when the key changed. False when they
+    // cannot stand in for drawing anew.
+    bool Prepare(const FaceKey &key, const Stages &stages);
+    // Draws the face and leaves the smoothing mode and clip as drawing it anew would have.
+    void DrawFace(GpGraphics *graphics) const;
+    void DrawFrame(GpGraphics *graphics, const Stage &frame) const;
+
+    // How often the layers were composed.
+    int Compositions() const { return m_compositions; }
+
+private:
+    void Compose(const FaceKey &key, const Stages &stages);
+    bool FaceStandsIn(const QImage &background) const;
+
+    std::optional<FaceKey> m_key;
+    bool m_usable = false;
+    QImage m_face;
+    SmoothingMode m_smoothing = SmoothingModeDefault;
+    std::optional<QRect> m_clip;
+    QImage m_frame;
+    bool m_frameStandsIn = false;
+    QList<QRect> m_frameInk; // the frame image's touched pixels, in runs per row
+    int m_compositions = 0;
+};
+
+} // namespace dialora
