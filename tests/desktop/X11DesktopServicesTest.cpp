@@ -77,14 +77,20 @@ protected:
                                       + arguments);
     }
 
-    // Starts the test window program; its window is 0 when it did not come up.
+    // Starts the test window program; its window is 0 when it did not come up. A window
+    // manager may frame and expose a window a moment before it marks it managed (WM_STATE),
+    // and until then the window is not listed as a top-level window, so that is waited for.
     TestWindow startWindow(const QString &title, const QStringList &options = {})
     {
         QProcess *process = m_session->startProcess(QStringLiteral(DIALORA_TEST_WINDOW),
                                                     QStringList(title) + options);
         const std::optional<QString> ready =
             process ? waitForLine(*process, QStringLiteral("ready ")) : std::nullopt;
-        return {process, ready ? ready->section(u' ', 1).toUInt() : 0};
+        const WindowHandle window = ready ? ready->section(u' ', 1).toUInt() : 0;
+        if (window == 0
+            || !waitUntil([&] { return m_services->topLevelWindows().contains(window); }))
+            return {process, 0};
+        return {process, window};
     }
 
     // Removes a property of another program's window behind its back, as some programs never
