@@ -115,9 +115,23 @@ bool fullyCoveredOrUntouched(const QImage &image)
 
 } // namespace
 
+ScaleLook CurrentScaleLook(const TScale &scale)
+{
+    return {{scale.LinesMajorColor(), scale.LinesMajorInnerRadius(),
+             scale.LinesMajorOuterRadius(), scale.LinesMajorWidth(), scale.NumbersColor(),
+             scale.NumbersRadius(), scale.NumbersRotation(), scale.MinValue(), scale.MaxValue(),
+             scale.ArcStart(), scale.ArcSweep(), scale.ArcRadius(), scale.ArcWidth(),
+             scale.ArcColor(), scale.CenterX(), scale.CenterY(), scale.Multip(),
+             fontKey(scale.scFont())},
+            {bandKey(*scale.Alert1()), bandKey(*scale.Alert2()), bandKey(*scale.Alert3())},
+            {labelKey(*scale.Text1()), labelKey(*scale.Text2()), labelKey(*scale.Text3()),
+             labelKey(*scale.Text4()), labelKey(*scale.Text5())}};
+}
+
 FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize size,
                        const QPainter &painter)
 {
+    const ScaleLook look = CurrentScaleLook(scale);
     FaceKey key;
     key.size = size;
     key.pixelRatio = plainPixelRatio(painter, size);
@@ -125,26 +139,9 @@ FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize siz
     key.base = {base.GradientColor1(),     base.GradientColor2(),    base.GradientAngle(),
                 base.GradientFill(),       base.EdgeGradientColor1(), base.EdgeGradientColor2(),
                 base.EdgeGradientAngle(),  base.EdgePenLineJoin(),   base.EdgePenSize()};
-    key.dial = {scale.LinesMajorColor(),
-                scale.LinesMajorInnerRadius(),
-                scale.LinesMajorOuterRadius(),
-                scale.LinesMajorWidth(),
-                scale.NumbersColor(),
-                scale.NumbersRadius(),
-                scale.NumbersRotation(),
-                scale.MinValue(),
-                scale.MaxValue(),
-                scale.ArcStart(),
-                scale.ArcSweep(),
-                scale.ArcRadius(),
-                scale.ArcWidth(),
-                scale.ArcColor(),
-                scale.CenterX(),
-                scale.CenterY(),
-                scale.Multip(),
-                fontKey(scale.scFont())};
-    key.bands = {bandKey(*scale.Alert1()), bandKey(*scale.Alert2()), bandKey(*scale.Alert3())};
-    key.stillLabels = {labelKey(*scale.Text1()), labelKey(*scale.Text2())};
+    key.dial = look.dial;
+    key.bands = look.bands;
+    key.stillLabels = {look.labels[0], look.labels[1]};
     return key;
 }
 

@@ -86,6 +86,19 @@ struct FaceKey
     bool operator==(const FaceKey &) const = default;
 };
 
+// Everything the scale draws from: its part of the face and the readout lines. Equal looks
+// draw equal pixels.
+struct ScaleLook
+{
+    FaceKey::Dial dial;
+    std::array<FaceKey::Band, 3> bands;
+    std::array<FaceKey::Label, 5> labels; // Text1 to Text5
+
+    bool operator==(const ScaleLook &) const = default;
+};
+
+ScaleLook CurrentScaleLook(const TScale &scale);
+
 // The key of what `base` and `scale` draw now on a gauge of `size`, painted with `painter`.
 FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize size,
                        const QPainter &painter);

@@ -3,6 +3,7 @@
 #include "gauge/GaugeText.h"
 #include "gauge/Truncate.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -70,9 +71,25 @@ void TKemSMeter::SetIdx(int value)
     emit changed();
 }
 
-void TKemSMeter::StyleChanged(TNotifier *)
+void TKemSMeter::StyleChanged(TNotifier *sender)
 {
-    update();
+    if (sender != m_scale.get()) {
+        update();
+        return;
+    }
+    // A reply empties and refills the status line; most replies leave it as it was painted,
+    // and then there is nothing to repaint. That is settled once the reply has been handled.
+    if (m_lookCheckQueued)
+        return;
+    m_lookCheckQueued = true;
+    QMetaObject::invokeMethod(this, &TKemSMeter::UpdateIfScaleLookChanged, Qt::QueuedConnection);
+}
+
+void TKemSMeter::UpdateIfScaleLookChanged()
+{
+    m_lookCheckQueued = false;
+    if (m_paintedLook != CurrentScaleLook(*m_scale))
+        update();
 }
 
 void TKemSMeter::AssignOwned(TNotifier &owned, const TNotifier &source)
@@ -81,10 +98,16 @@ void TKemSMeter::AssignOwned(TNotifier &owned, const TNotifier &source)
     update();
 }
 
-void TKemSMeter::paintEvent(QPaintEvent *)
+void TKemSMeter::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     PaintOn(painter);
+    // A partial paint leaves the rest of the window as it was, so it settles nothing.
+    const ScaleLook look = CurrentScaleLook(*m_scale);
+    if (visibleRegion().subtracted(event->region()).isEmpty())
+        m_paintedLook = look;
+    else if (m_paintedLook != look)
+        m_paintedLook.reset();
 }
 
 void TKemSMeter::PaintOn(QPainter &painter)

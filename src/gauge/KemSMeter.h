@@ -75,6 +75,7 @@ protected:
 
 private:
     void StyleChanged(TNotifier *sender);
+    void UpdateIfScaleLookChanged();
     void AssignOwned(TNotifier &owned, const TNotifier &source);
     void DrawEdge(GpGraphics *graphics);
     void DrawBackground(GpGraphics *graphics);
@@ -98,6 +99,9 @@ private:
     bool m_faceCached = true;
     bool m_paintedFromFace = false;
     TFaceCache m_face;
+    // The scale's look as the last whole paint showed it; none when unknown.
+    std::optional<ScaleLook> m_paintedLook;
+    bool m_lookCheckQueued = false;
 };
 
 } // namespace dialora

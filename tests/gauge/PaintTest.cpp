@@ -130,6 +130,27 @@ TEST_F(ShownGauge, UnchangedValuesAndTheReceiverNumberDoNotRepaint)
               0);
 }
 
+// A reply empties the status line and fills it again; only a refill that differs from what is
+// shown repaints, also right after a paint of part of the gauge.
+TEST_F(ShownGauge, StatusLineRefilledAsShownDoesNotRepaint)
+{
+    TText *status = gauge->Scale()->Text3();
+    status->SetValue(QStringLiteral("S7 -85,0 dBm"));
+    const auto refill = [status](const QString &text) {
+        status->SetValue(QString());
+        status->SetValue(text);
+    };
+    EXPECT_EQ(paintsAfter([&] { refill(QStringLiteral("S7 -85,0 dBm")); }), 0);
+    EXPECT_EQ(paintsAfter([&] { refill(QStringLiteral("S7 -84,0 dBm")); }), 1);
+
+    EXPECT_EQ(paintsAfter([&] {
+                  refill(QStringLiteral("S7 -83,0 dBm"));
+                  gauge->repaint(0, 0, 10, 10);
+              }),
+              2);
+    EXPECT_EQ(paintsAfter([&] { refill(QStringLiteral("S7 -83,0 dBm")); }), 0);
+}
+
 // The S-meter face, painted offscreen at its design size.
 class FacePicture : public ::testing::Test
 {
