@@ -2,6 +2,8 @@
 
 #include "gauge/GaugeText.h"
 
+#include <algorithm>
+
 namespace dialora {
 
 TText::TText()
@@ -34,10 +36,19 @@ const GpStringLayout *TText::KeptLayoutFor(GpGraphics *graphics) const
     GdipGetDpiY(graphics, &dpi);
     const QString family = m_font.family();
     const int points = FontPoints(m_font);
-    if (!m_kept || m_kept->value != m_value || m_kept->family != family
-        || m_kept->points != points || m_kept->dpi != dpi)
-        m_kept = KeptLayout{m_value, family, points, dpi, MakeLayout(graphics)};
-    return m_kept->layout.get();
+    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptLayout &layout) {
+        return layout.value == m_value && layout.family == family && layout.points == points
+            && layout.dpi == dpi;
+    });
+    if (kept != m_kept.end()) {
+        std::rotate(m_kept.begin(), kept, kept + 1);
+    } else {
+        if (m_kept.size() == kKeptLayouts)
+            m_kept.pop_back();
+        m_kept.insert(m_kept.begin(),
+                      KeptLayout{m_value, family, points, dpi, MakeLayout(graphics)});
+    }
+    return m_kept.front().layout.get();
 }
 
 void TText::Draw(GpGraphics *graphics, Layout layout) const

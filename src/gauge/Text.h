@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QString>
 
-#include <optional>
+#include <vector>
 
 namespace dialora {
 
@@ -44,8 +44,9 @@ public:
     void SetFont(const QFont &font);
 
     // Where a draw gets its shaped text from: made for that draw, or kept from an earlier one
-    // while the text, the font's family and points and the surface's resolution stay the same.
-    // Both give the same pixels.
+    // with the same text, font family and points and surface resolution. The last few texts
+    // are kept, as a level hovering about a value shows a few texts in turn. Both give the
+    // same pixels.
     enum class Layout { Anew, Kept };
     // Draws `Value` centred on (PosX, PosY) in `Color`, with whatever smoothing, transform and
     // clip the graphics object has.
@@ -71,7 +72,8 @@ private:
     TColor m_color = 0;
     QFont m_font;
     QString m_value;
-    mutable std::optional<KeptLayout> m_kept;
+    static constexpr std::size_t kKeptLayouts = 8;
+    mutable std::vector<KeptLayout> m_kept; // the most recently drawn first
 };
 
 } // namespace dialora

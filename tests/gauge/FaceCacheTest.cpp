@@ -3,6 +3,7 @@
 // from; and the gauge's texts do not take the style of the widget it sits in.
 #include "Pictures.h"
 
+#include "gauge/GaugeText.h"
 #include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 
@@ -136,6 +137,14 @@ const Reply kReplies[] = {
          g.Scale()->Text5()->SetValue(QStringLiteral("Check the host's TCP server"));
      }},
     {"status line emptied", [](TKemSMeter &g) { g.Scale()->Text3()->SetValue(QString()); }},
+    // Texts shown before come back from the kept layouts, which must not outlive their font.
+    {"an earlier level back in another colour",
+     [](TKemSMeter &g) { level(g, 27, "S5 -95.0 dBm", clRed); }},
+    {"the same level after the status font grew",
+     [](TKemSMeter &g) {
+         SetFontPoints(g.Scale()->Text3()->scFont(), 12);
+         level(g, 27, "S5 -95.0 dBm", clRed);
+     }},
 };
 
 struct SurfaceCase
