@@ -1,12 +1,12 @@
 // The receive path: a byte stream from the host, cut into reads, through the reply buffer into
-// the meter window's reply handling, its readout and its request cycle.
+// the meter window's reply handling, its readout and its request cycle. A value that does not
+// convert is reported by the window itself and must not escape.
 //
 // Input: one byte for the read length (1 to 256), one byte of switches, the frequency offset
 // (8 bytes, little-endian), then the stream.
 #include "FuzzSupport.h"
 
 #include "frmMain/ReplyBuffer.h"
-#include "platform/Convert.h"
 
 #include <QtEndian>
 
@@ -39,17 +39,22 @@ void applySwitches(TMainForm &meter, uint8_t switches, quint64 qrgOffset)
     fuzz::UseLocale(switches >> kLocaleShift, meter);
 }
 
-void handleReplies(TMainForm &meter, const QList<QByteArray> &replies)
+// Each read through a buffer of its own: every reply it hands out ends at the first ';' after
+// the previous one and is judged alike by the quick look and the full checks, and the
+// unfinished rest stays bounded.
+void checkFraming(link::ReplyBuffer &buffer, QByteArrayView read)
 {
-    for (const QByteArray &reply : replies) {
+    buffer.append(read);
+    QByteArrayView reply;
+    while (buffer.takeReply(reply)) {
         fuzz::Require(reply.endsWith(';') && reply.count(';') == 1,
                       "a reply ends at the first ';' after the previous one");
-        try {
-            meter.HandleReply(QString::fromLatin1(reply));
-        } catch (const PlatformError &) {
-            // A value that does not convert: the window reports it and goes on.
-        }
+        const std::optional<link::Reply> checked = link::AcceptReply(QString::fromLatin1(reply));
+        fuzz::Require(link::FrameKind(reply) == (checked ? std::optional(checked->kind) : std::nullopt),
+                      "the quick look at a reply's bytes agrees with the reply checks");
     }
+    fuzz::Require(buffer.pendingSize() <= link::ReplyBuffer::kMaxPendingBytes,
+                  "the unfinished rest stays bounded");
 }
 
 } // namespace
@@ -65,11 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t readLength = size_t(data[0]) + 1;
     link::ReplyBuffer buffer;
     for (size_t at = kHeaderSize; at < size; at += readLength) {
-        const size_t length = std::min(readLength, size - at);
-        handleReplies(*meter, buffer.append(QByteArray(reinterpret_cast<const char *>(data + at),
-                                                       qsizetype(length))));
-        fuzz::Require(buffer.pendingSize() <= link::ReplyBuffer::kMaxPendingBytes,
-                      "the unfinished rest stays bounded");
+        const QByteArrayView read(data + at, qsizetype(std::min(readLength, size - at)));
+        checkFraming(buffer, read);
+        // Every read finds a request owed, so that replies answer it as well as arrive unasked.
+        if (!meter->RequestPending) {
+            meter->RequestPending = true;
+            meter->AwaitedReply = (at / readLength) % 2 ? link::ReplyKind::Frequency
+                                                        : link::ReplyKind::Level;
+        }
+        meter->ReceiveBytes(read);
     }
     return 0;
 }

@@ -16,6 +16,7 @@ DIALORA_PACKAGES=(
     # desktop: virtual X server, window manager, input, window inspection, screenshots,
     # monitor layouts
     xvfb openbox xdotool x11-utils imagemagick x11-xserver-utils
+    xclip # the primary selection that a middle-click pastes
     # fonts the meter's face names (sans, serif and Tahoma)
     fonts-liberation fonts-wine
 )

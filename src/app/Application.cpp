@@ -2,6 +2,8 @@
 
 #include "platform/ErrorReport.h"
 
+#include <QWidget>
+
 namespace dialora {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -17,6 +19,15 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         ShowException(std::current_exception());
         return false;
     }
+}
+
+void TApplication::EndWithMeter()
+{
+    for (QWidget *window : topLevelWidgets()) {
+        if (window->isVisible())
+            window->hide();
+    }
+    exit(0);
 }
 
 } // namespace dialora

@@ -2,6 +2,7 @@
 #include "frmMain/MainForm.h"
 #include "frmSetup/SetupForm.h"
 #include "gauge/GaugeText.h"
+#include "platform/TerminationSignals.h"
 #include "platform/X11DesktopServices.h"
 
 #include <cstdio>
@@ -21,11 +22,32 @@ int main(int argc, char **argv)
 
     dialora::TApplication app(argc, argv);
     dialora::RegisterGaugeFonts();
+    // A termination signal closes the meter as the desktop does, also while a modal window is
+    // open over it or a close is already under way (its error box open). One that comes
+    // during the start-up ends the start-up's message box, and the meter closes once it
+    // exists.
+    dialora::TerminationSignals terminationSignals;
+    dialora::TMainForm *meter = nullptr;
+    bool terminated = false;
+    QObject::connect(&terminationSignals, &dialora::TerminationSignals::received, &app, [&] {
+        terminated = true;
+        if (meter)
+            meter->close();
+        dialora::TApplication::EndWithMeter();
+    });
     try {
         dialora::TMainForm mainForm(*desktop);
+        meter = &mainForm;
         // The setup dialog belongs to the application and lives as long as it.
         dialora::TSetupFrm setup(mainForm, *desktop);
         mainForm.SetupDialog = &setup;
+        // Closing the meter ends the program, whatever window is open over it.
+        QObject::connect(&mainForm, &dialora::TMainForm::closed, &app,
+                         &dialora::TApplication::EndWithMeter);
+        if (terminated) {
+            mainForm.close();
+            return 0;
+        }
         mainForm.show();
         return app.exec();
     } catch (const dialora::StartupAborted &aborted) {

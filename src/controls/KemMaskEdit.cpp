@@ -111,8 +111,10 @@ void TKemMaskEdit::TakeText()
 // would lag behind the text until the next key.
 void TKemMaskEdit::TextEditedWithoutKey()
 {
-    if (!m_keyPressing)
-        TakeText();
+    if (m_keyPressing)
+        return;
+    TakeText();
+    emit editedWithoutKey();
 }
 
 } // namespace dialora

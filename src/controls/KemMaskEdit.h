@@ -37,6 +37,9 @@ public:
 signals:
     // After the text was parsed into Value and rewritten.
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // The user changed the text without a key (a paste with the mouse or from the context
+    // menu, a drop, an undo from the menu), and Value was taken from it.
+    void editedWithoutKey();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

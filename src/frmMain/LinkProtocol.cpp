@@ -49,4 +49,24 @@ std::optional<Reply> AcceptReply(QString text)
     return reply;
 }
 
+std::optional<ReplyKind> FrameKind(QByteArrayView frame)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (frame.size() != kReplyLength || frame.indexOf(';') != kReplyLength - 1
+        || !isDigit(frame[2]) || !isDigit(frame[3]))
+        return std::nullopt;
+    if (frame.startsWith(kLevelCommand))
+        return ReplyKind::Level;
+    if (frame.startsWith(kFrequencyCommand))
+        return ReplyKind::Frequency;
+    return std::nullopt;
+}
+
+std::optional<Reply> AcceptFrame(QByteArrayView frame)
+{
+    if (!FrameKind(frame))
+        return std::nullopt;
+    return AcceptReply(QString::fromLatin1(frame));
+}
+
 } // namespace dialora::link

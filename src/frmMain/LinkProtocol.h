@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,8 @@ namespace dialora::link {
 inline constexpr char kLevelCommand[] = "RX";
 inline constexpr char kFrequencyCommand[] = "FX";
 inline constexpr qsizetype kValueLength = 11;
+// A whole reply as received: command, two fields, the value and the ';'.
+inline constexpr qsizetype kReplyLength = 4 + kValueLength + 1;
 
 // The request for `command` ("RX" or "FX") of receiver `idx` (1 to 4).
 QByteArray BuildRequest(const QString &command, int idx);
@@ -36,5 +39,13 @@ struct Reply {
 // The checks a received text passes before it counts as a reply: framing, splitting, an
 // 11-character value and a known command. Anything else gives nothing.
 std::optional<Reply> AcceptReply(QString text);
+
+// For one reply as the stream delivers it, its bytes up to and including its ';': the kind
+// AcceptReply would give it, or nothing when AcceptReply refuses it. It looks at the bytes
+// only, so a host that floods the link costs little more than reading.
+std::optional<ReplyKind> FrameKind(QByteArrayView frame);
+
+// AcceptReply for such a frame.
+std::optional<Reply> AcceptFrame(QByteArrayView frame);
 
 } // namespace dialora::link

@@ -77,7 +77,7 @@ void TMainForm::FormCreate()
     CaptionCopy = windowTitle();
     SelectReceiver(RxName);
     KemSMeter1->ComputesXFactors();
-    LoadSettings(RxName, *this, SettingsErrorReport());
+    SettingsSaveAllowed = LoadSettings(RxName, *this, SettingsErrorReport());
     RGXClient->Host = HostAddress;
     RGXClient->Port = HostPort;
 
@@ -219,6 +219,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     bool canClose = true;
     FormCloseQuery(canClose);
     event->setAccepted(canClose);
+    if (canClose)
+        emit closed();
 }
 
 void TMainForm::FormCloseQuery(bool &canClose)
@@ -228,7 +230,8 @@ void TMainForm::FormCloseQuery(bool &canClose)
         RGXClient->Close();
         HostAddress = RGXClient->Host;
         HostPort = RGXClient->Port;
-        SaveSettings(RxName, *this, KemSMeter1->height(), SettingsErrorReport());
+        if (SettingsSaveAllowed)
+            SaveSettings(RxName, *this, KemSMeter1->height(), SettingsErrorReport());
     }
     SetupDialog = nullptr;
     ClosingDone = true;

@@ -69,6 +69,9 @@ public:
     QString RxName;
     char DecimalSep = '.';
     bool ClosingDone = false;
+    // False when the settings file was refused at start-up: the defaults then in use must not
+    // be saved over it.
+    bool SettingsSaveAllowed = true;
     QString HelpFile;
 
     // Dragging and following the host.
@@ -90,11 +93,22 @@ public:
     quint32 ReadAcc = 0;
     quint32 NeedleAcc = 0;
     quint32 PeakAcc = 0;
-    // A request has gone out and its cycle is not complete; ReplyAcc counts how long.
+    // The host owes the reply to the request that went out last; ReplyAcc counts how long.
+    // The host answers each request with one reply, in order, so the next reply it sends is
+    // that one, and no further request goes out while it is owed.
     bool RequestPending = false;
+    link::ReplyKind AwaitedReply = link::ReplyKind::Level;
     quint32 ReplyAcc = 0;
-    // How long a request may wait for its reply before the cycle goes on without it.
+    // Past kReplyTimeoutMs the cycle gives up on the owed reply: unfinished bytes are cleared,
+    // and the reply, should it still come, may update the readout but starts nothing. Past
+    // kReplyLostMs (at once when bytes without a ';' came) it counts as lost and the next
+    // request may go out.
+    bool RequestAbandoned = false;
     static constexpr quint32 kReplyTimeoutMs = 1000;
+    static constexpr quint32 kReplyLostMs = 1500;
+    // By link::ReplyKind: a value of that kind failed to convert and was reported. It is not
+    // reported again until a good value of its kind comes in or the link is opened again.
+    bool ValueErrorReported[2] = {false, false};
 
     // Readout.
     float LevelTarget = -121.0f;
@@ -116,8 +130,9 @@ public:
     // The request that the next SendRequest sends, from Commands[CmdIndex] and the receiver.
     QByteArray RequestText() const;
     void SendRequest();
-    // One received text: the reply checks, then the reply's effect on the request cycle.
-    void HandleReply(const QString &text);
+    // The bytes of one read: each complete reply in them in turn, through the reply checks
+    // and then its effect on the request cycle.
+    void ReceiveBytes(QByteArrayView bytes);
 
     void OpenLink();
     void RGXClientConnect();
@@ -177,8 +192,10 @@ public:
     QString HelpPath() const;
 
 signals:
-    // A reply passed the checks and was handled.
+    // A reply passed the checks and its value was shown, whether it answered a request or not.
     void replyHandled(link::ReplyKind kind);
+    // The close query has run and the window is closing: the program ends with it.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -192,8 +209,10 @@ private:
     void PlaceBesideHost();
     void FormCloseQuery(bool &canClose);
     ErrorReport SettingsErrorReport();
+    bool AnswersRequest(std::optional<link::ReplyKind> kind) const;
+    void AnswerRequest(const std::optional<link::Reply> &reply);
     void HandleLevelReply(const link::Reply &reply);
-    void HandleFrequencyReply(const link::Reply &reply);
+    bool ShowValue(const link::Reply &reply);
     void ConfigureLink();
     void ConfigureMenu();
     void RefreshAll();
@@ -202,7 +221,7 @@ private:
     // from one may not fit in 32 bits before it is kept on the screen.
     QPoint KeepOnScreen(qint64 left, qint64 top) const;
 
-    void GiveUpOnReply();
+    void WaitForReply();
 
     DesktopServices &m_services;
     // The window the mouse hook posts to, and the caption it was found by.

@@ -6,6 +6,9 @@
 #include "platform/ClientSocket.h"
 #include "platform/ErrorReport.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace dialora {
 
 namespace {
@@ -50,7 +53,8 @@ void TMainForm::OpenLink()
 {
     RGXClient->Close();
     m_received.clear();
-    RequestPending = false;
+    RequestPending = RequestAbandoned = false;
+    ValueErrorReported[0] = ValueErrorReported[1] = false;
     if (RGXClient->Active())
         return;
     try {
@@ -72,6 +76,7 @@ void TMainForm::RGXClientConnect()
     InstallHostFollowing();
 }
 
+// The peer closed the link, or stopped reading what the meter sends.
 void TMainForm::RGXClientDisconnect()
 {
     tmrTick.stop();
@@ -88,38 +93,30 @@ void TMainForm::RGXClientError(int errorCode)
     RequestPending = false;
 }
 
-// Every complete reply of the read is handled in order; the rest waits for the next read.
 void TMainForm::RGXClientRead()
 {
-    for (const QByteArray &reply : m_received.append(RGXClient->ReceiveAll())) {
-        try {
-            HandleReply(QString::fromLatin1(reply));
-        } catch (...) {
-            // A value that does not convert: reported, and the replies after it still count.
-            ShowException(std::current_exception());
-        }
-    }
+    ReceiveBytes(RGXClient->Receive());
 }
 
 void TMainForm::tmrTickTimer()
 {
     if (HostWindow && !m_services.windowHasTitle(HostWindow, HostTitle))
         HostWindow = m_services.findWindow(HostTitle);
-    if (!HostWindow)
-        close();
+    if (!HostWindow) {
+        close(); // the meter is gone: nothing is left to poll or to move
+        return;
+    }
 
     ReadAcc += kTickIntervalMs;
     NeedleAcc += kTickIntervalMs;
     PeakAcc += kTickIntervalMs;
     if (RequestPending)
-        ReplyAcc += kTickIntervalMs;
+        WaitForReply();
 
     if (NeedleAcc >= TickRefreshNeedle) {
         MoveNeedles();
         NeedleAcc = 0;
     }
-    if (RequestPending && ReplyAcc >= kReplyTimeoutMs)
-        GiveUpOnReply();
     if (ReadAcc >= TickReadFromRgx && LinkReady) {
         LinkReady = false;
         SendRequest();
@@ -131,14 +128,27 @@ void TMainForm::tmrTickTimer()
     }
 }
 
-// A reply that never came, came incomplete or did not convert: the cycle starts again with
-// the next level request instead of waiting for good.
-void TMainForm::GiveUpOnReply()
+// A reply that is late, never comes or comes without its ';'. After the time-out the cycle
+// stops waiting for it and clears what came of it. Bytes that came without a ';' were the
+// host's answer, garbled: the cycle goes on. A reply of which nothing came may still come
+// late: it counts as lost half a second later, so that a host that dropped it does not stop
+// the cycle for good, while a host that is only late still answers before the next request
+// reaches it.
+void TMainForm::WaitForReply()
 {
-    RequestPending = false;
-    m_received.clear();
-    CmdIndex = 0;
-    LinkReady = true;
+    ReplyAcc += kTickIntervalMs;
+    if (!RequestAbandoned && ReplyAcc >= kReplyTimeoutMs) {
+        const bool garbled = m_received.pendingSize() > 0;
+        m_received.clear();
+        CmdIndex = 0;
+        RequestAbandoned = true;
+        if (garbled)
+            ReplyAcc = kReplyLostMs;
+    }
+    if (ReplyAcc >= kReplyLostMs) {
+        RequestPending = RequestAbandoned = false;
+        LinkReady = true;
+    }
 }
 
 QByteArray TMainForm::RequestText() const
@@ -148,45 +158,98 @@ QByteArray TMainForm::RequestText() const
 
 void TMainForm::SendRequest()
 {
-    if (!RGXClient->Active())
+    if (!RGXClient->Active() || RGXClient->SendText(RequestText()) < 0)
         return;
-    RGXClient->SendText(RequestText());
     RequestPending = true;
+    RequestAbandoned = false;
+    AwaitedReply = CmdIndex == 0 ? link::ReplyKind::Level : link::ReplyKind::Frequency;
     ReplyAcc = 0;
 }
 
-void TMainForm::HandleReply(const QString &text)
+// Replies are handled in the order they came; of the replies that answer no request only the
+// newest of each kind is shown, once the read is through. Until then they are kept as bytes:
+// a host that floods the link with them costs no more than the read.
+void TMainForm::ReceiveBytes(QByteArrayView bytes)
 {
-    const std::optional<link::Reply> reply = link::AcceptReply(text);
+    struct Unasked {
+        bool present = false;
+        char bytes[link::kReplyLength];
+    } unasked[2];
+    m_received.append(bytes);
+    QByteArrayView frame;
+    while (m_received.takeReply(frame)) {
+        const std::optional<link::ReplyKind> kind = link::FrameKind(frame);
+        if (AnswersRequest(kind)) {
+            if (kind)
+                unasked[int(*kind)].present = false; // older than the answer
+            AnswerRequest(link::AcceptFrame(frame));
+        } else if (kind) {
+            unasked[int(*kind)].present = true;
+            std::copy(frame.begin(), frame.end(), unasked[int(*kind)].bytes);
+        }
+    }
+    for (const Unasked &reply : unasked) {
+        if (reply.present)
+            ShowValue(*link::AcceptFrame(QByteArrayView(reply.bytes, link::kReplyLength)));
+    }
+}
+
+// The reply the host owes comes next; anything it sends while it owes nothing, and a good
+// reply of the other kind, answer nothing. A reply that fails the checks cannot say what it
+// answers, so it is taken as the owed one.
+bool TMainForm::AnswersRequest(std::optional<link::ReplyKind> kind) const
+{
+    return RequestPending && (!kind || *kind == AwaitedReply);
+}
+
+// The host has answered: a bad reply is dropped and a late one only updates the readout; both
+// leave the next level request to the next tick.
+void TMainForm::AnswerRequest(const std::optional<link::Reply> &reply)
+{
+    const bool abandoned = RequestAbandoned;
+    RequestPending = RequestAbandoned = false;
+    CmdIndex = 0;
+    LinkReady = true;
     if (!reply)
         return;
-    switch (reply->kind) {
-    case link::ReplyKind::Level:
+    // The frequency reply completes the cycle; only the level reply asks for more.
+    if (abandoned || reply->kind == link::ReplyKind::Frequency)
+        ShowValue(*reply);
+    else
         HandleLevelReply(*reply);
-        break;
-    case link::ReplyKind::Frequency:
-        HandleFrequencyReply(*reply);
-        break;
-    }
-    emit replyHandled(reply->kind);
 }
 
 // A level reply moves the needles one step and asks for the frequency at once.
 void TMainForm::HandleLevelReply(const link::Reply &reply)
 {
+    if (!ShowValue(reply))
+        return;
+    LinkReady = false;
     CmdIndex = 1;
-    HandleLevel(reply.field1, reply.field2, reply.value);
     MoveNeedles();
     SendRequest();
 }
 
-// The frequency reply completes the cycle: the next level request may go out.
-void TMainForm::HandleFrequencyReply(const link::Reply &reply)
+// The readout of one reply's value; false when it does not convert. A value that does not
+// convert is reported once: a host that keeps sending it would otherwise bring the error
+// box back after every dismissal and keep the menu out of the user's reach.
+bool TMainForm::ShowValue(const link::Reply &reply)
 {
-    CmdIndex = 0;
-    HandleFrequency(reply.field1, reply.field2, reply.value);
-    RequestPending = false;
-    LinkReady = true;
+    bool &reported = ValueErrorReported[int(reply.kind)];
+    try {
+        if (reply.kind == link::ReplyKind::Level)
+            HandleLevel(reply.field1, reply.field2, reply.value);
+        else
+            HandleFrequency(reply.field1, reply.field2, reply.value);
+    } catch (...) {
+        if (!reported)
+            ShowException(std::current_exception());
+        reported = true;
+        return false;
+    }
+    reported = false;
+    emit replyHandled(reply.kind);
+    return true;
 }
 
 } // namespace dialora

@@ -2,18 +2,30 @@
 
 namespace dialora::link {
 
-QList<QByteArray> ReplyBuffer::append(const QByteArray &bytes)
+void ReplyBuffer::append(QByteArrayView bytes)
 {
-    m_pending += bytes;
-    QList<QByteArray> replies;
-    qsizetype end;
-    while ((end = m_pending.indexOf(';')) >= 0) {
-        replies.append(m_pending.left(end + 1));
-        m_pending.remove(0, end + 1);
+    m_bytes.remove(0, m_taken);
+    m_taken = 0;
+    m_bytes.append(bytes);
+}
+
+bool ReplyBuffer::takeReply(QByteArrayView &reply)
+{
+    const qsizetype end = m_bytes.indexOf(';', m_taken);
+    if (end < 0) {
+        if (pendingSize() > kMaxPendingBytes)
+            clear();
+        return false;
     }
-    if (m_pending.size() > kMaxPendingBytes)
-        m_pending.clear();
-    return replies;
+    reply = QByteArrayView(m_bytes).sliced(m_taken, end + 1 - m_taken);
+    m_taken = end + 1;
+    return true;
+}
+
+void ReplyBuffer::clear()
+{
+    m_bytes.clear();
+    m_taken = 0;
 }
 
 } // namespace dialora::link

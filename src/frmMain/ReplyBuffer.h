@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
+#include <QByteArrayView>
 
 namespace dialora::link {
 
 // TCP delivers a stream: a read may hold several replies or part of one. The buffer keeps the
-// unfinished rest between reads and hands out every complete reply, its bytes up to and
-// including the ';', in the order received.
+// unfinished rest between reads and hands out the complete replies one at a time, each as its
+// bytes up to and including the ';', in the order received. Nothing is collected: a read full
+// of replies costs no more memory than the read itself.
 class ReplyBuffer
 {
 public:
@@ -15,13 +16,17 @@ public:
     // make the buffer grow without bound.
     static constexpr qsizetype kMaxPendingBytes = 4096;
 
-    // Adds the bytes of one read; returns the replies they complete.
-    QList<QByteArray> append(const QByteArray &bytes);
-    void clear() { m_pending.clear(); }
-    qsizetype pendingSize() const { return m_pending.size(); }
+    // Adds the bytes of one read. The replies of the previous read must have been taken.
+    void append(QByteArrayView bytes);
+    // The next complete reply, valid until the next append or clear; false when none is left.
+    bool takeReply(QByteArrayView &reply);
+    void clear();
+    // Bytes received and not yet handed out.
+    qsizetype pendingSize() const { return m_bytes.size() - m_taken; }
 
 private:
-    QByteArray m_pending;
+    QByteArray m_bytes;
+    qsizetype m_taken = 0;
 };
 
 } // namespace dialora::link

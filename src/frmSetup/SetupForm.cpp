@@ -10,6 +10,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Version.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,15 +33,28 @@ QLabel *addLabel(QWidget *page, const char *text, int left, int top)
     return label;
 }
 
+// A click in the trough moves by one, as an arrow does; the bar is a tab stop and takes the
+// arrow keys when it has the focus.
 QScrollBar *addTimingBar(QWidget *page, QRect geometry, int minimum, int maximum)
 {
     auto *bar = new QScrollBar(Qt::Horizontal, page);
     bar->setGeometry(geometry);
     bar->setRange(minimum, maximum);
-    bar->setPageStep(0);
+    bar->setPageStep(1);
     bar->setSingleStep(1);
     bar->setValue(minimum);
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
+}
+
+// One half of the size arrows; held down, it clicks again and again.
+QToolButton *addSizeArrow(QWidget *page, Qt::ArrowType arrow, QRect geometry)
+{
+    auto *button = new QToolButton(page);
+    button->setArrowType(arrow);
+    button->setGeometry(geometry);
+    button->setAutoRepeat(true);
+    return button;
 }
 
 QString msec(quint32 value)
@@ -65,6 +79,8 @@ QString releaseHistory()
 
 } // namespace
 
+// A title and no border icons: the window manager is asked for no close, minimise or
+// maximise. Those it offers anyway are handled below.
 TSetupFrm::TSetupFrm(TMainForm &mainForm, DesktopServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_main(mainForm), m_services(services)
@@ -110,17 +126,16 @@ void TSetupFrm::CreateSetupPage()
     lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85);
 
     addLabel(tabSetup, "Resize form:", 3, 110);
-    UpDownPrevious = new QToolButton(tabSetup);
-    UpDownPrevious->setArrowType(Qt::LeftArrow);
-    UpDownPrevious->setGeometry(110, 105, 50, 18);
-    UpDownNext = new QToolButton(tabSetup);
-    UpDownNext->setArrowType(Qt::RightArrow);
-    UpDownNext->setGeometry(161, 105, 50, 18);
+    UpDownPrevious = addSizeArrow(tabSetup, Qt::LeftArrow, {110, 105, 50, 18});
+    UpDownNext = addSizeArrow(tabSetup, Qt::RightArrow, {161, 105, 50, 18});
     lblSize = addLabel(tabSetup, "25", 217, 110);
 
     addLabel(tabSetup, "Frequency Offset:", 3, 133);
     KemMaskEdit1 = new TKemMaskEdit(tabSetup);
     KemMaskEdit1->setGeometry(110, 130, 96, 21);
+    // Shown until the first opening fills the field; Value stays 0 until a change takes the
+    // text.
+    KemMaskEdit1->setText(QStringLiteral("111.111.111.111"));
     addLabel(tabSetup, "Hz", 217, 133);
 
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar1Change);
@@ -130,6 +145,7 @@ void TSetupFrm::CreateSetupPage()
     connect(UpDownNext, &QToolButton::clicked, this, [this] { UpDownFactorClick(Arrow::Next); });
     connect(edRGXIpPort, &QLineEdit::textChanged, this, &TSetupFrm::edRGXIpPortChange);
     connect(KemMaskEdit1, &TKemMaskEdit::keyReleased, this, &TSetupFrm::KemMaskEdit1KeyUp);
+    connect(KemMaskEdit1, &TKemMaskEdit::editedWithoutKey, this, &TSetupFrm::KemMaskEdit1KeyUp);
 }
 
 // A picture of the meter itself and the credits.
@@ -186,6 +202,28 @@ void TSetupFrm::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
+}
+
+// A close from the window manager (a close button the dialog did not ask for, Alt+F4) is
+// "Esc && Exit": the live changes are undone and nothing is taken over.
+void TSetupFrm::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        btnEscClick();
+    event->accept();
+}
+
+// The modal dialog must not vanish while its meter waits for it: a minimise that the window
+// manager carries out anyway is undone at once.
+void TSetupFrm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible())
+                setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        }, Qt::QueuedConnection);
+    }
 }
 
 void TSetupFrm::FormShow()
@@ -282,6 +320,7 @@ void TSetupFrm::edRGXIpPortChange()
         ShowPortError();
 }
 
+// Runs after every change of the field, by a key or by the mouse (a paste, a drop).
 void TSetupFrm::KemMaskEdit1KeyUp()
 {
     m_main.QrgOffset = KemMaskEdit1->Value();

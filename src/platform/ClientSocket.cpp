@@ -40,6 +40,7 @@ int errorCodeOf(QAbstractSocket::SocketError error)
 
 TClientSocket::TClientSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
 {
+    m_socket->setReadBufferSize(kReadChunkBytes);
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kConnectTimeoutMs);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] { fail(SocketErrorCode::TimedOut); });
@@ -96,16 +97,27 @@ void TClientSocket::Close()
 
 qint64 TClientSocket::SendText(const QByteArray &text)
 {
-    return m_connected ? m_socket->write(text) : -1;
+    if (!m_connected)
+        return -1;
+    if (m_socket->bytesToWrite() + text.size() > kMaxUnsentBytes) {
+        loseConnection();
+        return -1;
+    }
+    return m_socket->write(text);
 }
 
-QByteArray TClientSocket::ReceiveAll()
+QByteArray TClientSocket::Receive()
 {
-    return m_socket->readAll();
+    return m_socket->read(kReadChunkBytes);
 }
 
 void TClientSocket::handleConnected()
 {
+    // A fixed receive window: the system does not grow it for a peer that floods the link,
+    // so what that peer sends waits on its side, and a reply behind the flood comes soon
+    // after the flood ends.
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                              int(kReceiveWindowBytes));
     m_connectTimer.stop();
     m_opening = false;
     m_connected = true;
@@ -144,6 +156,25 @@ void TClientSocket::failLater(int errorCode)
         [this, attempt, errorCode] {
             if (attempt == m_attempt)
                 fail(errorCode);
+        },
+        Qt::QueuedConnection);
+}
+
+// Drops a connection whose peer no longer reads. The disconnect event comes from the event
+// loop, as it does when the peer closes, never from inside the caller's send.
+void TClientSocket::loseConnection()
+{
+    m_connected = false;
+    {
+        const QSignalBlocker quiet(m_socket);
+        m_socket->abort();
+    }
+    const quint64 attempt = ++m_attempt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt] {
+            if (attempt == m_attempt && OnDisconnect)
+                OnDisconnect();
         },
         Qt::QueuedConnection);
 }

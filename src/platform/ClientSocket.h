@@ -52,12 +52,20 @@ public:
     // Drops the connection at once, without events.
     void Close();
 
+    // Queues the text for sending. A peer that leaves more than kMaxUnsentBytes unread has
+    // stopped reading: the connection is dropped and the disconnect event follows from the
+    // event loop. Returns -1 when nothing was queued.
     qint64 SendText(const QByteArray &text);
-    // Everything received so far.
-    QByteArray ReceiveAll();
+    // What one read event brought: at most kReadChunkBytes. The rest stays with the system
+    // and raises the next read event on a later turn of the event loop, so a peer that
+    // floods the link can neither fill memory nor keep the loop from other work.
+    QByteArray Receive();
 
     // How long a connection attempt may take before it counts as timed out.
     static constexpr int kConnectTimeoutMs = 21000;
+    static constexpr qint64 kReadChunkBytes = 8 * 1024;
+    static constexpr qint64 kReceiveWindowBytes = 64 * 1024;
+    static constexpr qint64 kMaxUnsentBytes = 4 * 1024;
 
 private:
     void handleConnected();
@@ -65,6 +73,7 @@ private:
     void handleError();
     void failLater(int errorCode);
     void fail(int errorCode);
+    void loseConnection();
 
     QTcpSocket *m_socket;
     QTimer m_connectTimer;

@@ -93,31 +93,56 @@ quint64 StrToUInt64(const QString &text)
     return parseInteger(text, false).magnitude;
 }
 
+QChar DecimalMark()
+{
+    const QString mark = QLocale().decimalPoint();
+    return mark == QLatin1String(",") ? u',' : u'.';
+}
+
 double StrToFloat(const QString &text)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    const QString trimmed = text.trimmed();
+    const QChar mark = DecimalMark();
+    QString plain = trimmed;
+    for (QChar &c : plain) {
+        const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e'
+            || c == u'E' || c == mark;
+        if (!allowed)
+            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        if (c == mark)
+            c = u'.';
+    }
     bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
+    const double value = QLocale::c().toDouble(plain, &ok);
     if (!ok || !std::isfinite(value))
         throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
+namespace {
+
+// Text written with the C locale's '.', given the user's decimal mark.
+QString withDecimalMark(QString text)
+{
+    const QChar mark = DecimalMark();
+    if (mark != u'.')
+        text.replace(u'.', mark);
+    return text;
+}
+
+} // namespace
+
 QString FloatToStrF(double value, int precision, int digits)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale c = QLocale::c();
     if (std::isfinite(value) && std::abs(value) >= std::pow(10.0, precision))
-        return locale.toString(value, 'g', precision);
-    return locale.toString(value, 'f', digits);
+        return withDecimalMark(c.toString(value, 'g', precision));
+    return withDecimalMark(c.toString(value, 'f', digits));
 }
 
 QString FloatToStr(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return withDecimalMark(QLocale::c().toString(value, 'g', 15));
 }
 
 } // namespace dialora

@@ -35,17 +35,23 @@ qint64 StrToInt64(const QString &text);
 // As StrToInt64, without a sign, over the whole unsigned 64-bit range.
 quint64 StrToUInt64(const QString &text);
 
-// Text to a finite 64-bit float under the user's locale: optional blanks around it, a sign,
-// digits with the locale's decimal mark, an optional exponent; no grouping. Throws
-// ConvertError with "'<text>' is not a valid floating point value" otherwise.
+// The numbers the meter reads and writes follow the user's locale in one thing only: the
+// decimal mark, ',' where the locale has a comma and '.' everywhere else. Digits are always
+// ASCII and the sign always '-': a locale's own digits, minus sign or direction marks would
+// refuse the host's values and make the gauge's texts unreadable in its fonts.
+QChar DecimalMark();
+
+// Text to a finite 64-bit float: optional blanks around it, a sign, ASCII digits with the
+// decimal mark, an optional exponent; no grouping. Throws ConvertError with
+// "'<text>' is not a valid floating point value" otherwise.
 double StrToFloat(const QString &text);
 
-// Fixed-point text with `digits` digits after the locale's decimal mark; values with more than
+// Fixed-point text with `digits` digits after the decimal mark; values with more than
 // `precision` digits before the mark are written in scientific notation instead.
 QString FloatToStrF(double value, int precision, int digits);
 
-// A 64-bit float as text with up to 15 significant digits and the decimal mark of the user's
-// locale (10/3 gives "3.33333333333333" or "3,33333333333333").
+// A 64-bit float as text with up to 15 significant digits and the decimal mark (10/3 gives
+// "3.33333333333333" or "3,33333333333333").
 QString FloatToStr(double value);
 
 } // namespace dialora

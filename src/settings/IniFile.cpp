@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 
 #include "platform/Convert.h"
+#include "platform/PrivateFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +217,10 @@ void TIniFile::Save() const
     const QString failure = writeFailure(file, d->text());
     if (!failure.isEmpty())
         throw PlatformError(writeError(d->fileName, failure));
+    // The rename lives in the folder, which the disk may not have yet. Through a symbolic
+    // link the file was renamed into the folder the link leads to.
+    const QString saved = QFileInfo(d->fileName).canonicalFilePath();
+    SyncFolder(QFileInfo(saved.isEmpty() ? d->fileName : saved).path());
 }
 
 } // namespace dialora

@@ -50,9 +50,11 @@ public:
     // Written as "1" or "0".
     void WriteBool(const QString &section, const QString &key, bool value);
 
-    // Writes the whole file to a temporary file in the same folder, flushes it to the disk and
-    // puts it in the place of the old one. On any failure the old file stays as it was and no
-    // temporary file is left; throws PlatformError with a message that names the file.
+    // Writes the whole file to a temporary file in the same folder, flushes it to the disk,
+    // puts it in the place of the old one and flushes the folder, so that the new file is the
+    // one found after a power loss. On any failure before the rename the old file stays as it
+    // was and no temporary file is left; throws PlatformError with a message that names the
+    // file or its folder.
     void Save() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "platform/Convert.h"
+#include "platform/PrivateFolder.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -19,6 +20,13 @@ const QString kIpData = QStringLiteral("RGXIpData");
 const QString kDbmText = QStringLiteral("dBmText");
 const QString kQrg = QStringLiteral("Qrg");
 
+// A settings folder or file that others could have changed.
+class UnsafeSettings : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
 QString applicationDataFolder()
 {
     const QString appData = qEnvironmentVariable("APPDATA");
@@ -30,15 +38,34 @@ QString applicationDataFolder()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
-TIniFile openForLoading(const QString &rxName, const ErrorReport &report)
+// Throws PlatformError when the file must not be used.
+void checkPrivate(const QString &path)
 {
+    const QString reason = UnsafeSettingsReason(QFileInfo(path).path(), path);
+    if (!reason.isEmpty())
+        throw UnsafeSettings(reason);
+}
+
+// The settings file as read; an empty one, after a report, when it cannot be read or must not
+// be used. `usable` tells whether the settings may later be saved over it.
+TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &usable)
+{
+    usable = true;
     try {
-        return TIniFile(SettingsPath(rxName));
+        const QString path = SettingsPath(rxName);
+        checkPrivate(path);
+        return TIniFile(path);
+    } catch (const UnsafeSettings &unsafe) {
+        usable = false;
+        report(unsafe.message()
+                       + QStringLiteral("\nThe meter runs with the default settings and saves "
+                                        "nothing there."),
+               kErrorCaption);
     } catch (const PlatformError &error) {
         report(error.message() + QStringLiteral("\nThe meter runs with the default settings."),
                kErrorCaption);
-        return TIniFile();
     }
+    return TIniFile();
 }
 
 // One bad value must not cost the user the settings read after it, so the error is reported
@@ -108,12 +135,6 @@ void writeSettings(TIniFile &ini, const QString &rxName, const TMeterSettings &s
     ini.WriteBool(kQrg, QStringLiteral("Visible"), settings.QrgVisible);
 }
 
-void createFolderOf(const QString &fileName)
-{
-    const QString folder = QFileInfo(fileName).path();
-    if (!QDir().mkpath(folder))
-        throw PlatformError(QStringLiteral("Cannot create the folder %1.").arg(folder));
-}
 
 } // namespace
 
@@ -129,9 +150,11 @@ QString SettingsPath(const QString &rxName)
     return path;
 }
 
-void LoadSettings(const QString &rxName, TMeterSettings &settings, const ErrorReport &report)
+bool LoadSettings(const QString &rxName, TMeterSettings &settings, const ErrorReport &report)
 {
-    readSettings(openForLoading(rxName, report), rxName, settings, report);
+    bool usable = true;
+    readSettings(openForLoading(rxName, report, usable), rxName, settings, report);
+    return usable;
 }
 
 void SaveSettings(const QString &rxName, const TMeterSettings &settings, int gaugeHeight,
@@ -139,7 +162,11 @@ void SaveSettings(const QString &rxName, const TMeterSettings &settings, int gau
 {
     try {
         const QString path = SettingsPath(rxName);
-        createFolderOf(path);
+        // Checked before a folder is made in a place others control, and again after, in
+        // case someone else made it first.
+        checkPrivate(path);
+        CreatePrivateFolder(QFileInfo(path).path());
+        checkPrivate(path);
         TIniFile ini(path);
         writeSettings(ini, rxName, settings, gaugeHeight);
         ini.Save();

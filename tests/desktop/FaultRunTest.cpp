@@ -12,6 +12,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -33,6 +39,7 @@ constexpr QPoint kSaveButton(319, 164);
 struct LinkStats {
     int connections = 0;
     qint64 requests = 0;
+    qint64 flooded = 0; // bytes
 };
 
 // Resident memory of a process in KiB; 0 when it cannot be read.
@@ -107,9 +114,10 @@ protected:
         linkHost->write("stats\n");
         const auto line = waitForLine(*linkHost, QStringLiteral("ok stats"));
         static const QRegularExpression numbers(
-            QStringLiteral("connections=(\\d+) requests=(\\d+)"));
+            QStringLiteral("connections=(\\d+) requests=(\\d+) flooded=(\\d+)"));
         const auto match = numbers.match(line.value_or(QString()));
-        return {match.captured(1).toInt(), match.captured(2).toLongLong()};
+        return {match.captured(1).toInt(), match.captured(2).toLongLong(),
+                match.captured(3).toLongLong()};
     }
 
     // Requests per second the link host takes over `duration`.
@@ -145,6 +153,48 @@ protected:
             session.xdotool({QStringLiteral("key"), QStringLiteral("--window"), window,
                              QStringLiteral("Return")});
         }
+    }
+
+    // Milliseconds from a right click on the meter until its menu is mapped, as the X server
+    // sees it: the click is made through XTest and the menu's map is watched on the root
+    // window, so no tool's start-up is counted. -1 when no menu came within three seconds.
+    // The menu is closed again.
+    qint64 menuOpeningMs()
+    {
+        const auto frame =
+            session.outerFrameGeometry(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 2s));
+        if (!frame)
+            return -1;
+        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
+            xcb_connect(qPrintable(session.display()), nullptr), xcb_disconnect);
+        if (xcb_connection_has_error(connection.get()))
+            return -1;
+        xcb_connection_t *c = connection.get();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const quint32 watch = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &watch);
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            qint16(frame->center().x()), qint16(frame->center().y()), 0);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+        QElapsedTimer clock;
+        clock.start();
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        qint64 elapsed = -1;
+        while (elapsed < 0 && clock.elapsed() < 3000) {
+            xcb_generic_event_t *event = xcb_poll_for_event(c);
+            if (!event) {
+                QThread::usleep(200);
+                continue;
+            }
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY
+                && reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect)
+                elapsed = clock.elapsed();
+            std::free(event);
+        }
+        session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return elapsed;
     }
 
     // The setup dialog once it is on the screen; 0 after `timeout`. The dialog lives hidden
@@ -339,6 +389,59 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
     ASSERT_TRUE(meter->waitForFinished(30000)) << "the meter did not close with the host";
     EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(meter->exitCode(), 0);
+}
+
+// A host that floods the link, with valid replies, with ';' only and with printable garbage,
+// as fast as the meter reads up to the host's rate (60 MB/s). Through each flood the meter
+// must stay within 10 MiB of its resting size and its menu must keep opening; two seconds
+// after each flood it polls at its full rate again. DIALORA_FLOOD_SECONDS sets the length of
+// each flood (20 s unless set); the times the menu took are printed, not checked.
+TEST_F(FaultRunTest, FloodsLeaveTheMeterSmallAndResponsive)
+{
+    const int floodSeconds = qEnvironmentVariableIsSet("DIALORA_FLOOD_SECONDS")
+        ? qEnvironmentVariableIntValue("DIALORA_FLOOD_SECONDS")
+        : 20;
+    const double fullRate = requestRate(2s);
+    ASSERT_GT(fullRate, 20.0) << "the meter does not poll";
+    const qint64 restKiB = residentKiB(meterPid());
+    const qint64 quietMenuMs = menuOpeningMs();
+    ASSERT_GE(quietMenuMs, 0) << "no menu without a flood";
+
+    for (const char *kind : {"flood-replies", "flood-semicolons", "flood-garbage"}) {
+        SCOPED_TRACE(kind);
+        const qint64 floodedBefore = linkStats().flooded;
+        ASSERT_TRUE(controlLink(QByteArray("fault ") + kind));
+        qint64 largestKiB = restKiB;
+        QList<qint64> menuTimes;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < floodSeconds * 1000) {
+            QThread::msleep(1500);
+            largestKiB = std::max(largestKiB, residentKiB(meterPid()));
+            menuTimes.append(menuOpeningMs());
+        }
+        largestKiB = std::max(largestKiB, residentKiB(meterPid()));
+        const double floodRate = (linkStats().flooded - floodedBefore) / 1e6 * 1000 / clock.elapsed();
+        ASSERT_TRUE(controlLink("fault none"));
+        ASSERT_TRUE(meterRunning()) << "the meter ended during the flood";
+        QThread::msleep(2000);
+        const double rateAfter = requestRate(2s);
+
+        QStringList menus;
+        for (qint64 ms : menuTimes)
+            menus << QString::number(ms);
+        std::printf("%s for %d s at %.1f MB/s: resident %lld KiB at rest, %lld KiB at most; "
+                    "menu opened in %lld ms before, during: %s ms; %.1f requests/s before, "
+                    "%.1f two seconds after\n",
+                    kind, floodSeconds, floodRate, restKiB, largestKiB, quietMenuMs,
+                    qPrintable(menus.join(u' ')), fullRate, rateAfter);
+        EXPECT_FALSE(menuTimes.contains(-1)) << "the menu did not open during the flood";
+        EXPECT_TRUE(linkStats().connections == 1) << "the link was lost";
+        EXPECT_GE(rateAfter, 0.8 * fullRate);
+#ifndef DIALORA_SANITIZED
+        EXPECT_LE(largestKiB - restKiB, 10 * 1024);
+#endif
+    }
 }
 
 } // namespace

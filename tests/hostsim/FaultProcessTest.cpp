@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 
 #include <arpa/inet.h>
@@ -186,6 +187,50 @@ TEST(HostProcessFault, GarbageMixesNonReplyBytesIntoTheStream)
     EXPECT_EQ(host.process().state(), QProcess::Running);
 }
 
+// The floods: a stream of unasked bytes of one kind, with the answer to a request whole in
+// between.
+struct FloodCase {
+    const char *mode;
+    std::function<bool(const QByteArray &withoutAnswer)> floodIsRight;
+};
+
+class HostProcessFlood : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(HostProcessFlood, FloodsAndStillAnswers)
+{
+    HostProcess host(withFault(GetParam().mode, {"--flood-rate", "20"}));
+    START_HOST(host);
+    auto socket = connectTo(host.port());
+    ASSERT_TRUE(socket);
+    QByteArray stream = readFor(*socket, 100);
+    ASSERT_TRUE(sendBytes(*socket, "FX01;"));
+    stream += readFor(*socket, 400);
+    EXPECT_GT(stream.size(), 1'000'000) << "a flood at 20 MB/s";
+    const qsizetype answer = stream.indexOf(kFrequency2);
+    ASSERT_GE(answer, 0) << "the request was not answered";
+    EXPECT_EQ(answer % (QByteArray(GetParam().mode) == "flood-replies" ? 16 : 1), 0);
+    EXPECT_TRUE(GetParam().floodIsRight(stream.remove(answer, kFrequency2.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HostProcessFlood,
+    ::testing::Values(
+        FloodCase{"flood-replies", [](const QByteArray &flood) {
+            return isOnlyReplies(flood.left(flood.size() / 16 * 16)) && flood.contains(kLevel1)
+                && flood.contains(kFrequency1);
+        }},
+        FloodCase{"flood-semicolons", [](const QByteArray &flood) {
+            return flood.count(';') == flood.size();
+        }},
+        FloodCase{"flood-garbage", [](const QByteArray &flood) {
+            return !flood.contains(';') && std::all_of(flood.begin(), flood.end(), [](char c) {
+                return c >= 0x20 && c <= 0x7E;
+            });
+        }}),
+    [](const ::testing::TestParamInfo<FloodCase> &info) {
+        return QString::fromLatin1(info.param.mode).remove(u'-').toStdString();
+    });
+
 TEST(HostProcessFault, SlowAnswersAfterTheDelay)
 {
     HostProcess host(withFault("slow", {"--delay", "400"}));
@@ -291,19 +336,19 @@ TEST(HostProcessFault, ResetEndsEveryConnectionAtOnceAndStatsCountRequests)
 {
     HostProcess host(withFault("none", {"--stdin-control"}));
     START_HOST(host);
-    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=0 requests=0"));
+    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=0 requests=0 flooded=0"));
     RawClient first(host.port());
     RawClient second(host.port());
     ASSERT_TRUE(first.connected() && second.connected());
     EXPECT_EQ(first.ask("RX00;"), kLevel1);
     EXPECT_EQ(second.ask("FX00;"), kFrequency1);
     EXPECT_EQ(second.ask("RX00;"), kLevel1);
-    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=2 requests=3"));
+    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=2 requests=3 flooded=0"));
 
     EXPECT_EQ(host.control("reset-connections"), QStringLiteral("ok reset-connections"));
     EXPECT_EQ(first.nextReadError(), ECONNRESET);
     EXPECT_EQ(second.nextReadError(), ECONNRESET);
-    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=0 requests=3"));
+    EXPECT_EQ(host.control("stats"), QStringLiteral("ok stats connections=0 requests=3 flooded=0"));
     auto later = connectTo(host.port());
     ASSERT_TRUE(later);
     EXPECT_EQ(ask(*later, "RX00;"), kLevel1) << "the server keeps serving";

@@ -2,11 +2,15 @@
 
 #include "platform/Convert.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <random>
@@ -555,6 +559,214 @@ TEST_F(SettingsTest, PathOf511CharactersIsSaved)
     save(unusualSettings());
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_EQ(load(), unusualSettings());
+}
+
+// ---- who may change the settings ----------------------------------------------------------
+
+// Another account's user id; root may hand files to it.
+constexpr uid_t kOtherUser = 4321;
+
+// The places a test spoils or arranges: the settings folder and file, and a private folder
+// of the user's elsewhere, for link targets.
+struct Places {
+    QString appData, folder, file, elsewhere;
+};
+
+void changeOwner(const QString &path, uid_t owner)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, gid_t(-1)), 0)
+        << path.toStdString();
+}
+
+void changeMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// Puts the settings file elsewhere and a symbolic link to it in its place; the target's name.
+QString linkFileElsewhere(const Places &places)
+{
+    const QString target = places.elsewhere + QStringLiteral("/meter.ini");
+    EXPECT_TRUE(QFile::rename(places.file, target));
+    EXPECT_TRUE(QFile::link(target, places.file));
+    return target;
+}
+
+class SettingsPlacesTest : public SettingsTest
+{
+protected:
+    Places places() const
+    {
+        return {m_appData.path(), settingsFolder(), settingsFile(), m_elsewhere.path()};
+    }
+
+    QTemporaryDir m_elsewhere;
+};
+
+struct UnsafeCase {
+    const char *name;
+    // Makes the settings changeable by someone else; returns the path the report must name.
+    QString (*spoil)(const Places &);
+    // What the report tells the user to do, or why.
+    const char *advice;
+};
+
+void PrintTo(const UnsafeCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class UnsafeSettingsTest : public SettingsPlacesTest,
+                           public ::testing::WithParamInterface<UnsafeCase>
+{};
+
+// Settings someone else could have planted are reported and not read, and nothing is
+// written there: not at the save after such a load, nor at a save on its own.
+TEST_P(UnsafeSettingsTest, AreReportedAndNeitherReadNorWritten)
+{
+    save(unusualSettings());
+    ASSERT_TRUE(reports().isEmpty());
+    const QString named = GetParam().spoil(places());
+    const QByteArray before = readFile(settingsFile());
+    const QStringList entries = folderEntries(settingsFolder());
+
+    TMeterSettings loaded;
+    EXPECT_FALSE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_EQ(loaded, documentedDefaults());
+    expectOneError({named, QString::fromLatin1(GetParam().advice),
+                    QStringLiteral("default settings")});
+
+    save(extremeSettings());
+    ASSERT_EQ(reports().size(), 2);
+    EXPECT_TRUE(reports().last().text.contains(named)) << reports().last().text.toStdString();
+    EXPECT_TRUE(reports().last().text.contains(QStringLiteral("not saved")));
+    EXPECT_EQ(readFile(settingsFile()), before);
+    EXPECT_EQ(folderEntries(settingsFolder()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnsafeSettingsTest, ::testing::Values(
+    UnsafeCase{"folder of another user", [](const Places &p) {
+                   changeOwner(p.folder, kOtherUser);
+                   return p.folder;
+               }, "belongs to"},
+    UnsafeCase{"folder writable by the group", [](const Places &p) {
+                   changeMode(p.folder, 0770);
+                   return p.folder;
+               }, "chmod go-w"},
+    UnsafeCase{"folder writable by all", [](const Places &p) {
+                   changeMode(p.folder, 0707);
+                   return p.folder;
+               }, "chmod go-w"},
+    UnsafeCase{"file of another user", [](const Places &p) {
+                   changeOwner(p.file, kOtherUser);
+                   return p.file;
+               }, "belongs to"},
+    UnsafeCase{"file writable by the group", [](const Places &p) {
+                   changeMode(p.file, 0664);
+                   return p.file;
+               }, "chmod go-w"},
+    UnsafeCase{"file writable by all", [](const Places &p) {
+                   changeMode(p.file, 0606);
+                   return p.file;
+               }, "chmod go-w"},
+    UnsafeCase{"folder above of another user", [](const Places &p) {
+                   const QString above = QFileInfo(p.folder).path();
+                   changeOwner(above, kOtherUser);
+                   return above;
+               }, "APPDATA"},
+    UnsafeCase{"folder above writable by all", [](const Places &p) {
+                   changeMode(p.appData, 0777);
+                   return p.appData;
+               }, "chmod go-w"},
+    UnsafeCase{"link to a file of another user", [](const Places &p) {
+                   const QString target = linkFileElsewhere(p);
+                   changeOwner(target, kOtherUser);
+                   return target;
+               }, "belongs to"},
+    UnsafeCase{"link to a file writable by all", [](const Places &p) {
+                   const QString target = linkFileElsewhere(p);
+                   changeMode(target, 0666);
+                   return target;
+               }, "chmod go-w"},
+    UnsafeCase{"link into a folder writable by all", [](const Places &p) {
+                   linkFileElsewhere(p);
+                   changeMode(p.elsewhere, 0777);
+                   return p.elsewhere;
+               }, "chmod go-w"}));
+
+struct SafeCase {
+    const char *name;
+    // Arranges the settings; returns the file a save writes, which may be a link's target.
+    QString (*arrange)(const Places &);
+};
+
+void PrintTo(const SafeCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class SafeSettingsTest : public SettingsPlacesTest, public ::testing::WithParamInterface<SafeCase>
+{};
+
+TEST_P(SafeSettingsTest, AreReadAndWritten)
+{
+    save(unusualSettings());
+    const QString written = GetParam().arrange(places());
+    const bool fileIsLink = QFileInfo(settingsFile()).isSymLink();
+
+    TMeterSettings loaded;
+    EXPECT_TRUE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_EQ(loaded, unusualSettings());
+    save(extremeSettings());
+    EXPECT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();
+    EXPECT_EQ(load(), extremeSettings());
+    EXPECT_TRUE(readFile(written).startsWith("[Rx1]\nIdx=0\n"));
+    EXPECT_EQ(QFileInfo(settingsFile()).isSymLink(), fileIsLink) << "a link stays a link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SafeSettingsTest, ::testing::Values(
+    SafeCase{"as the meter made them", [](const Places &p) { return p.file; }},
+    SafeCase{"folder above writable by all, with the sticky bit", [](const Places &p) {
+                 changeMode(p.appData, 01777);
+                 return p.file;
+             }},
+    SafeCase{"file readable by all", [](const Places &p) {
+                 changeMode(p.file, 0644);
+                 return p.file;
+             }},
+    SafeCase{"file a link to a private file", linkFileElsewhere},
+    SafeCase{"folder a link to a private folder", [](const Places &p) {
+                 const QString target = p.elsewhere + QStringLiteral("/settings");
+                 EXPECT_TRUE(QFile::rename(p.folder, target));
+                 EXPECT_TRUE(QFile::link(target, p.folder));
+                 return target + QStringLiteral("/Dialora_Rx1.ini");
+             }}));
+
+TEST_F(SettingsTest, FoldersTheMeterMakesAreOpenToTheUserAlone)
+{
+    const QString appData = m_appData.path() + QStringLiteral("/roaming");
+    const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
+    save(unusualSettings());
+    ASSERT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();
+    for (const QString &folder : {appData, appData + QStringLiteral("/Tarvik"),
+                                  appData + kSettingsFolder}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder.toStdString();
+    }
+}
+
+// A folder the user already has keeps its permissions.
+TEST_F(SettingsTest, ExistingFoldersKeepTheirPermissions)
+{
+    ASSERT_TRUE(QDir().mkpath(settingsFolder()));
+    changeMode(settingsFolder(), 0755);
+    save(unusualSettings());
+    ASSERT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();
+    EXPECT_EQ(QFileInfo(settingsFolder()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                  | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup
+                  | QFile::ReadOther | QFile::ExeOther);
 }
 
 } // namespace

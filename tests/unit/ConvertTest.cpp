@@ -76,4 +76,49 @@ TEST(FloatToStrTest, UsesTheLocalesDecimalMarkAndNoGrouping)
     QLocale::setDefault(saved);
 }
 
+// Only the decimal mark is the locale's: ',' where the locale writes a comma, '.' everywhere
+// else; digits, sign and exponent are ASCII whatever the locale's own are.
+struct LocaleNumberCase {
+    QLocale locale;
+    QString mark;
+};
+
+class LocaleNumberTest : public ::testing::TestWithParam<LocaleNumberCase>
+{
+protected:
+    void SetUp() override { QLocale::setDefault(GetParam().locale); }
+    void TearDown() override { QLocale::setDefault(saved); }
+    const QLocale saved;
+};
+
+TEST_P(LocaleNumberTest, ParsesAndWritesAsciiWithTheMark)
+{
+    const QChar mark = GetParam().mark.at(0);
+    const QChar otherMark = mark == u'.' ? u',' : u'.';
+    // Texts written with '#' where the mark goes and '~' for the other one.
+    const auto marked = [&](const char16_t *text) {
+        return QString::fromUtf16(text).replace(u'#', mark).replace(u'~', otherMark);
+    };
+    EXPECT_EQ(DecimalMark(), mark);
+    EXPECT_EQ(StrToFloat(marked(u" -00000073#5 ")), -73.5);
+    EXPECT_EQ(StrToFloat(marked(u"+1#5e2")), 150.0);
+    for (const char16_t *refused : {u"-73~5", u"\u221273#5", u"-\u0667\u0663#\u0665",
+                                    u"\u200F-73#5", u"1~000#5", u"nan", u"inf"}) {
+        EXPECT_THROW(StrToFloat(marked(refused)), ConvertError) << marked(refused).toStdString();
+    }
+    EXPECT_EQ(FloatToStrF(-121.1f, 8, 1), marked(u"-121#1"));
+    EXPECT_EQ(FloatToStrF(-73.04, 8, 1), marked(u"-73#0"));
+    EXPECT_EQ(FloatToStr(-1234567.25), marked(u"-1234567#25"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleNumberTest,
+    ::testing::Values(LocaleNumberCase{QLocale::c(), QStringLiteral(".")},
+                      LocaleNumberCase{QLocale(QLocale::German, QLocale::Germany), QStringLiteral(",")},
+                      LocaleNumberCase{QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral(",")},
+                      LocaleNumberCase{QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral(".")},
+                      LocaleNumberCase{QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral(".")},
+                      LocaleNumberCase{QLocale(QLocale::Marathi, QLocale::India), QStringLiteral(".")},
+                      LocaleNumberCase{QLocale(QLocale::Hebrew, QLocale::Israel), QStringLiteral(".")}));
+
 } // namespace

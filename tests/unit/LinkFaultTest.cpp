@@ -51,7 +51,7 @@ protected:
 struct FaultCase {
     const char *mode;
     QStringList extra;
-    int minimumCycles; // within 2.5 seconds; a garbled reply costs a second's time-out
+    int minimumCycles; // within 2.5 seconds
 };
 
 class FaultModeTest : public LinkFaultTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -60,10 +60,13 @@ TEST_P(FaultModeTest, CycleKeepsGoingAndRecoversWhenTheFaultEnds)
 {
     const FaultCase &c = GetParam();
     startHost(QStringList{QStringLiteral("--fault"), QString::fromLatin1(c.mode)} + c.extra);
-    EXPECT_GE(cyclesDuring(2500ms), c.minimumCycles) << c.mode;
+    const int duringFault = cyclesDuring(2500ms);
+    std::printf("%s: %d cycles in 2.5 s\n", c.mode, duringFault);
+    EXPECT_GE(duringFault, c.minimumCycles) << c.mode;
     ASSERT_TRUE(host->control("fault none").startsWith(QStringLiteral("ok")));
-    // An abandoned request is given up within a second; then the cycle runs at full rate.
-    cyclesDuring(1200ms);
+    // A request the host dropped counts as lost within one and a half seconds, and a flood
+    // still queued is read; then the cycle runs at full rate.
+    cyclesDuring(1700ms);
     EXPECT_GE(cyclesDuring(1s), 15) << "after " << c.mode;
     EXPECT_TRUE(meter->RGXClient->Connected());
 }
@@ -75,8 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The seed fixes which replies are garbled, so the count is repeatable.
                       FaultCase{"garbage", {QStringLiteral("--seed"), QStringLiteral("1")}, 1},
                       FaultCase{"slow", {QStringLiteral("--delay"), QStringLiteral("100")}, 5},
-                      FaultCase{"silent", {}, 0}),
-    [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.mode); });
+                      FaultCase{"silent", {}, 0},
+                      FaultCase{"flood-replies", {}, 0}, FaultCase{"flood-semicolons", {}, 0},
+                      FaultCase{"flood-garbage", {}, 0}),
+    [](const ::testing::TestParamInfo<FaultCase> &info) {
+        return QString::fromLatin1(info.param.mode).remove(u'-').toStdString();
+    });
 
 TEST_F(LinkFaultTest, DroppedConnectionStopsTheCycleAndTheMeterStaysOpen)
 {

@@ -61,6 +61,16 @@ TEST_P(AcceptReplyTest, AcceptsOrDrops)
         EXPECT_EQ(reply->kind, *c.kind);
         EXPECT_EQ(reply->value, c.value);
     }
+    // The same bytes as the stream hands them out, up to the first ';': the quick look at
+    // the bytes and the checks agree.
+    const QByteArray bytes = c.received.toLatin1();
+    const qsizetype end = bytes.indexOf(';');
+    const QByteArray frame = end < 0 ? bytes : bytes.left(end + 1);
+    EXPECT_EQ(FrameKind(frame), c.kind);
+    const std::optional<Reply> framed = AcceptFrame(frame);
+    ASSERT_EQ(framed.has_value(), c.kind.has_value());
+    if (framed)
+        EXPECT_EQ(framed->value, c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"noSemicolon", QStringLiteral("RX00-00000073.5"), {}, {}},
         ReplyCase{"empty", QString(), {}, {}},
         ReplyCase{"unknownCommand", QStringLiteral("ZX00-00000073.5;"), {}, {}},
+        ReplyCase{"halfACommand", QStringLiteral("R000-00000073.5;"), {}, {}},
+        ReplyCase{"highBytes", QString::fromLatin1("RX00\xff\xfe" "0000073.5;"), ReplyKind::Level,
+                  QString::fromLatin1("\xff\xfe" "0000073.5")},
         ReplyCase{"nulBytes", QString::fromLatin1("RX00\0\0\0\0\0\0\0\0\0\0\0;", 16), ReplyKind::Level,
                   QString::fromLatin1("\0\0\0\0\0\0\0\0\0\0\0", 11)}),
     [](const ::testing::TestParamInfo<ReplyCase> &info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include "gauge/KemSMeter.h"
 #include "platform/ClientSocket.h"
+#include "platform/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -88,18 +89,43 @@ TEST_F(LinkTest, LevelEveryTwentyMillisecondsEachFollowedAtOnceByFrequency)
     EXPECT_EQ(handled(link::ReplyKind::Frequency), 50);
 }
 
-TEST_F(LinkTest, AtMostOneRequestOutstandingUntilTheReplyTimesOut)
+TEST_F(LinkTest, AtMostOneRequestOutstandingUntilTheReplyCountsAsLost)
 {
     host.answer = [](const QByteArray &) { return QByteArray(); };
     silentTick(2);
     ASSERT_TRUE(pumpUntil([&] { return host.requests.size() == 1; }));
-    // The time-out starts with the request and counts the ticks after it.
+    // The waiting starts with the request and counts the ticks after it: given up after a
+    // second, lost after one and a half.
     silentTick(99);
+    EXPECT_FALSE(meter->RequestAbandoned);
+    silentTick(1);
+    EXPECT_TRUE(meter->RequestAbandoned);
+    silentTick(49);
     pumpUntil([] { return false; }, 50ms);
     EXPECT_EQ(host.requests.size(), 1);
     silentTick(1);
     ASSERT_TRUE(pumpUntil([&] { return host.requests.size() == 2; }));
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "RX00;"}));
+}
+
+// Bytes without a ';' were an answer, garbled: the time-out clears them and the cycle goes on.
+TEST_F(LinkTest, ReplyWithoutItsEndIsClearedByTheTimeOut)
+{
+    host.answer = [](const QByteArray &request) {
+        return request.startsWith("RX") ? QByteArray("RX00-0000") : QByteArray();
+    };
+    silentTick(2);
+    ASSERT_TRUE(pumpUntil([&] { return host.requests.size() == 1; }));
+    silentTick(99);
+    pumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(host.requests.size(), 1);
+    silentTick(1);
+    ASSERT_TRUE(pumpUntil([&] { return host.requests.size() == 2; }));
+    // The next answer is whole: nothing of the cleared bytes sticks to it.
+    host.answer = ScriptedHost::realReply;
+    countReplies();
+    silentTick(110);
+    ASSERT_TRUE(pumpUntil([&] { return handled(link::ReplyKind::Level) > 0; }, 1s));
 }
 
 TEST_F(LinkTest, CycleRecoversWhenTheHostAnswersAgain)
@@ -111,14 +137,126 @@ TEST_F(LinkTest, CycleRecoversWhenTheHostAnswersAgain)
     countReplies();
     silentTick(50);
     silent = false;
-    silentTick(60);
-    // The abandoned request is asked again after the time-out; from then on the cycle is whole.
+    silentTick(160);
+    // The dropped request is asked again once it counts as lost; from then on the cycle is whole.
     pumpUntil([&] { return handled(link::ReplyKind::Frequency) >= 1; }, 1s);
     EXPECT_GE(handled(link::ReplyKind::Frequency), 1);
     pumpUntil([&] { return !meter->RequestPending; }, 1s);
     const int before = handled(link::ReplyKind::Frequency);
     tick(20);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), before + 10);
+}
+
+// The host's contract is one reply before the next request. A reply that comes after the
+// meter gave up on it still answers its request: it may show, but it starts nothing, and the
+// next request waits for it.
+TEST_F(LinkTest, LateReplyStartsNothingAndNoRequestOverlapsAnother)
+{
+    constexpr qsizetype kLateRequest = 4; // the third level request
+    host.delay = [](qsizetype index) { return index == kLateRequest ? 1300ms : 0ms; };
+    int levelAnswers = 0;
+    host.answer = [&](const QByteArray &request) {
+        if (request.startsWith("RX") && ++levelAnswers == 3)
+            return QByteArray("RX00-00000050.0;");
+        return ScriptedHost::realReply(request);
+    };
+    QList<float> levelsShown;
+    QObject::connect(meter.get(), &TMainForm::replyHandled, [&](link::ReplyKind kind) {
+        if (kind == link::ReplyKind::Level)
+            levelsShown.append(meter->LevelTarget);
+    });
+    meter->tmrTick.start();
+    ASSERT_TRUE(pumpUntil([&] { return meter->RequestAbandoned; }, 3s));
+    ASSERT_EQ(host.requests.size(), kLateRequest + 1) << "nothing goes out while the host owes";
+    ASSERT_TRUE(pumpUntil([&] { return host.requests.size() > kLateRequest + 1; }, 2s));
+    EXPECT_EQ(host.requests.at(kLateRequest + 1), QByteArray("RX00;"))
+        << "the late level reply asked for the frequency";
+    EXPECT_TRUE(levelsShown.contains(-50.0f)) << "the late level did not show";
+
+    // The poll rate recovers: a level request every second tick, each with its frequency.
+    const qsizetype sent = host.requests.size();
+    pumpUntil([] { return false; }, 1s);
+    const QList<QByteArray> after = host.requests.mid(sent);
+    EXPECT_GE(after.count("RX00;"), 20);
+    EXPECT_LE(after.count("RX00;") - after.count("FX00;"), 1);
+    EXPECT_EQ(host.requestsWhileOwed, 0);
+}
+
+// A reply that fails the checks still ends with its ';': it answers its request, and the
+// cycle goes on at the next tick instead of waiting out the time-out.
+TEST_F(LinkTest, GarbledRepliesKeepThePollRate)
+{
+    bool garble = false;
+    int replies = 0;
+    host.answer = [&](const QByteArray &request) {
+        QByteArray reply = ScriptedHost::realReply(request);
+        if (garble && ++replies % 3 == 0)
+            reply[3] = 'x'; // field 2 is no digit
+        return reply;
+    };
+    const auto levelRequestsDuring = [&](std::chrono::milliseconds duration) {
+        const qsizetype before = host.requests.count("RX00;");
+        pumpUntil([] { return false; }, duration);
+        return host.requests.count("RX00;") - before;
+    };
+    meter->tmrTick.start();
+    const qsizetype clean = levelRequestsDuring(2s);
+    garble = true;
+    const qsizetype garbled = levelRequestsDuring(2s);
+    std::printf("level requests in 2 s: %lld with clean replies, %lld with every third garbled\n",
+                qint64(clean), qint64(garbled));
+    EXPECT_GE(garbled, clean * 9 / 10);
+    EXPECT_GT(clean, 40);
+    EXPECT_EQ(host.requestsWhileOwed, 0);
+}
+
+// Replies the meter did not ask for may show, the newest of each kind, but they send nothing.
+TEST_F(LinkTest, UnaskedRepliesShowTheNewestAndAskNothing)
+{
+    countReplies();
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i)
+        flood += "RX00-00000080.0;FX0000007074000;";
+    flood += "RX00-00000050.0;FX0000014074000;";
+    host.send(flood);
+    ASSERT_TRUE(pumpUntil([&] { return meter->LevelTarget == -50.0f; }));
+    pumpUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(host.requests.isEmpty()) << host.requests.size() << " requests";
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("S9+20 -50.0 dBm"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("14.074.000Hz"));
+    EXPECT_LT(handled(link::ReplyKind::Level), 2001) << "every unasked reply was shown";
+    EXPECT_TRUE(meter->LinkReady);
+    tick(2);
+    EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
+}
+
+// A value that keeps failing is reported once; again only after a good value or a new link.
+TEST_F(LinkTest, ConversionErrorIsReportedOnceUntilAGoodValueOrANewLink)
+{
+    QStringList shown;
+    SetErrorDisplay([&](const QString &message) { shown.append(message); });
+    bool bad = true;
+    host.answer = [&](const QByteArray &request) {
+        return bad && request.startsWith("RX") ? QByteArray("RX00-0000x073.5;")
+                                               : ScriptedHost::realReply(request);
+    };
+    const auto reportsAfter = [&](int ticks) {
+        tick(ticks);
+        QCoreApplication::processEvents();
+        return shown.size();
+    };
+    EXPECT_EQ(reportsAfter(40), 1);
+    EXPECT_EQ(host.requests.count("RX00;"), 20) << "a bad value stopped the cycle";
+    bad = false;
+    EXPECT_EQ(reportsAfter(4), 1);
+    bad = true;
+    EXPECT_EQ(reportsAfter(40), 2) << "a good value came in between";
+    meter->OpenLink();
+    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
+    meter->tmrTick.stop();
+    EXPECT_EQ(reportsAfter(40), 3) << "the link was opened again";
+    EXPECT_EQ(shown.first(), QStringLiteral("'-0000x073.5' is not a valid floating point value"));
+    SetErrorDisplay({});
 }
 
 TEST_F(LinkTest, NeedlesStepEveryFiftyMilliseconds)
@@ -159,6 +297,7 @@ struct StreamCase {
     QByteArray frequencyAnswer;
     int levelReplies;
     int frequencyReplies;
+    bool linkReady; // the host has answered all it was asked
 };
 
 class StreamTest : public LinkTest, public ::testing::WithParamInterface<StreamCase> {};
@@ -180,11 +319,12 @@ TEST_P(StreamTest, EveryCompleteReplyIsHandledInOrder)
     countReplies();
     silentTick(2);
     pumpUntil([&] { return handled(link::ReplyKind::Frequency) == c.frequencyReplies
-                           && handled(link::ReplyKind::Level) == c.levelReplies; },
+                           && handled(link::ReplyKind::Level) == c.levelReplies
+                           && meter->LinkReady == c.linkReady; },
               1s);
     EXPECT_EQ(handled(link::ReplyKind::Level), c.levelReplies);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), c.frequencyReplies);
-    EXPECT_EQ(meter->LinkReady, c.frequencyReplies > 0);
+    EXPECT_EQ(meter->LinkReady, c.linkReady);
 }
 
 const QByteArray kLevel = "RX00-00000073.5;";
@@ -193,16 +333,18 @@ const QByteArray kFrequency = "FX0000007074000;";
 INSTANTIATE_TEST_SUITE_P(
     Streams, StreamTest,
     ::testing::Values(
-        StreamCase{"oneEach", {kLevel}, kFrequency, 1, 1},
-        StreamCase{"levelInTwoReads", {"RX00-0000", "0073.5;"}, kFrequency, 1, 1},
-        StreamCase{"levelInManyReads", {"R", "X", "00-", "00000073", ".", "5", ";"}, kFrequency, 1, 1},
-        StreamCase{"bothInOneRead", {kLevel + kFrequency}, {}, 1, 1},
-        StreamCase{"bothAndAHalfInOneRead", {kLevel + kFrequency + "RX00-00"}, {}, 1, 1},
-        StreamCase{"garbageFirst", {QByteArray("\0\0xx;rx00-00000073.5;RX0;", 25) + kLevel}, kFrequency, 1, 1},
-        StreamCase{"wrongLengthThenGood", {"RX00-73.5;" + kLevel}, kFrequency, 1, 1},
-        StreamCase{"babbleIsDropped", {QByteArray(5000, 'A'), kLevel}, kFrequency, 1, 1},
-        StreamCase{"babbleSwallowsHalfAReply", {"RX00-0000" + QByteArray(5000, 'A'), "0073.5;"}, kFrequency, 0, 0},
-        StreamCase{"noFrequencyAnswer", {kLevel}, {}, 1, 0}),
+        StreamCase{"oneEach", {kLevel}, kFrequency, 1, 1, true},
+        StreamCase{"levelInTwoReads", {"RX00-0000", "0073.5;"}, kFrequency, 1, 1, true},
+        StreamCase{"levelInManyReads", {"R", "X", "00-", "00000073", ".", "5", ";"}, kFrequency, 1, 1, true},
+        StreamCase{"bothInOneRead", {kLevel + kFrequency}, {}, 1, 1, true},
+        StreamCase{"bothAndAHalfInOneRead", {kLevel + kFrequency + "RX00-00"}, {}, 1, 1, true},
+        // The first reply answers the request, good or bad; what follows answers nothing, and
+        // the newest good level of it still shows.
+        StreamCase{"garbageFirst", {QByteArray("\0\0xx;rx00-00000073.5;RX0;", 25) + kLevel}, kFrequency, 1, 0, true},
+        StreamCase{"wrongLengthThenGood", {"RX00-73.5;" + kLevel}, kFrequency, 1, 0, true},
+        StreamCase{"babbleIsDropped", {QByteArray(5000, 'A'), kLevel}, kFrequency, 1, 1, true},
+        StreamCase{"babbleSwallowsHalfAReply", {"RX00-0000" + QByteArray(5000, 'A'), "0073.5;"}, kFrequency, 0, 0, true},
+        StreamCase{"noFrequencyAnswer", {kLevel}, {}, 1, 0, false}),
     [](const ::testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -321,10 +463,18 @@ TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)
     tick(3);
     EXPECT_FALSE(meter->ClosingDone);
     desktop.desktop.windows.clear();
+    // Everything else this tick could do is due.
+    meter->LevelTarget = -73.0f;
+    meter->NeedleAcc = meter->TickRefreshNeedle;
+    meter->PeakAcc = meter->TickResetPeak;
+    meter->PeakResetDue = false;
+    const float shown = meter->LevelShown;
     silentTick();
     EXPECT_TRUE(meter->ClosingDone);
     EXPECT_FALSE(meter->tmrTick.isActive());
     EXPECT_FALSE(meter->RGXClient->Active());
+    EXPECT_EQ(meter->LevelShown, shown) << "the closing tick moved the needle";
+    EXPECT_FALSE(meter->PeakResetDue) << "the closing tick went on to the peak hold";
 }
 
 // A hundred ticks a second: while the host's window is there, the tick only asks the watch
@@ -336,6 +486,18 @@ TEST_F(LinkTest, TicksWatchTheHostWindowWithoutSearching)
     EXPECT_EQ(desktop.desktop.calls.findWindow, 0);
     EXPECT_EQ(desktop.desktop.calls.windowHasTitle, 50);
     EXPECT_FALSE(meter->ClosingDone);
+}
+
+// The host closed its window and opened another with the same title: that one is the host's
+// window from now on.
+TEST_F(LinkTest, HostWindowReplacedUnderTheSameTitleIsFoundAgain)
+{
+    FakeDesktopServices::Window replacement = desktop.desktop.windows.first();
+    replacement.handle += 1000;
+    desktop.desktop.windows.first() = replacement;
+    silentTick();
+    EXPECT_FALSE(meter->ClosingDone);
+    EXPECT_EQ(meter->HostWindow, replacement.handle);
 }
 
 TEST_F(LinkTest, MeterClosesWhenTheHostWindowChangesItsTitle)

@@ -3,6 +3,7 @@
 #include "platform/ClientSocket.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace dialora::test {
 
@@ -36,7 +37,7 @@ QByteArray ScriptedHost::realReply(const QByteArray &request)
 
 void ScriptedHost::send(const QByteArray &bytes)
 {
-    if (m_peer) {
+    if (m_peer && !bytes.isEmpty()) {
         m_peer->write(bytes);
         m_peer->flush();
     }
@@ -54,6 +55,7 @@ void ScriptedHost::onConnection()
         ++connections;
         m_peer = peer;
         m_pending.clear();
+        m_unanswered.clear();
         connect(peer, &QTcpSocket::readyRead, this, &ScriptedHost::onReadyRead);
     }
 }
@@ -61,15 +63,39 @@ void ScriptedHost::onConnection()
 void ScriptedHost::onReadyRead()
 {
     auto *peer = qobject_cast<QTcpSocket *>(sender());
+    if (peer != m_peer)
+        return;
     m_pending += peer->readAll();
     qsizetype end;
     while ((end = m_pending.indexOf(';')) >= 0) {
-        const QByteArray request = m_pending.left(end + 1);
+        if (!m_unanswered.isEmpty())
+            ++requestsWhileOwed;
+        requests.append(m_pending.left(end + 1));
         m_pending.remove(0, end + 1);
-        requests.append(request);
-        const QByteArray reply = answer(request);
-        if (!reply.isEmpty() && peer == m_peer)
-            send(reply);
+        m_unanswered.append(requests.size() - 1);
+    }
+    answerInOrder();
+}
+
+void ScriptedHost::answerInOrder()
+{
+    while (!m_delaying && !m_unanswered.isEmpty()) {
+        const qsizetype index = m_unanswered.first();
+        const std::chrono::milliseconds wait = delay ? delay(index) : std::chrono::milliseconds(0);
+        if (wait.count() > 0) {
+            m_delaying = true;
+            QTimer::singleShot(wait, this, [this, index, peer = m_peer] {
+                m_delaying = false;
+                if (peer != m_peer || m_unanswered.isEmpty())
+                    return;
+                m_unanswered.removeFirst();
+                send(answer(requests.at(index)));
+                answerInOrder();
+            });
+            return;
+        }
+        m_unanswered.removeFirst();
+        send(answer(requests.at(index)));
     }
 }
 

@@ -21,8 +21,9 @@ bool pumpUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // A host on 127.0.0.1 whose answers the test writes: each request (the bytes up to and
-// including a ';') goes to `answer`, whose bytes are sent back at once. By default it answers
-// like a real host.
+// including a ';') goes to `answer`, whose bytes are sent back, after `delay` when one is set.
+// Like a real host it answers in order, each request before the next one is taken up; an
+// empty answer drops the request. By default it answers like a real host, at once.
 class ScriptedHost : public QObject
 {
 public:
@@ -31,7 +32,11 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QList<QByteArray> requests;
     int connections = 0;
+    // Requests that arrived while an earlier one was still unanswered.
+    int requestsWhileOwed = 0;
     std::function<QByteArray(const QByteArray &request)> answer;
+    // How long the answer to the request with this index (0 for the first) is held back.
+    std::function<std::chrono::milliseconds(qsizetype index)> delay;
 
     // Sends bytes to the connected meter outside of any request.
     void send(const QByteArray &bytes);
@@ -42,10 +47,15 @@ public:
 private:
     void onConnection();
     void onReadyRead();
+    void answerInOrder();
 
     QTcpServer m_server;
     QTcpSocket *m_peer = nullptr;
     QByteArray m_pending;
+    // Requests taken and not yet answered, by index into `requests`; the first may be waiting
+    // for its delay.
+    QList<qsizetype> m_unanswered;
+    bool m_delaying = false;
 };
 
 // A desktop with the host's process and window, and one copy of the meter.

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,68 @@ TEST_F(ReadoutTest, DisabledPeakNeedleStaysPut)
         meter->MoveNeedles();
     EXPECT_EQ(peak->Value(), 10.0f);
 }
+
+// The meter started under a locale from its environment, as the user's session sets it:
+// digits and sign stay ASCII everywhere, only the decimal mark is the locale's, '.' where the
+// locale's mark is neither '.' nor ','.
+struct LocaleCase {
+    const char *locale;
+    char mark;
+};
+
+class ReadoutLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(ReadoutLocaleTest, OnlyTheDecimalMarkFollowsTheLocale)
+{
+    const LocaleCase &c = GetParam();
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANGUAGE", "LC_NUMERIC", "LC_MESSAGES"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(READOUT_LOCALE_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30000)) << c.locale;
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+
+    const QString mark = QString(QChar::fromLatin1(c.mark));
+    const QStringList expected{
+        QStringLiteral("-73.5"),
+        QStringLiteral("-73.5"),
+        QStringLiteral("S8 -73") + mark + QStringLiteral("5 dBm"),
+        QStringLiteral("S0 -121") + mark + QStringLiteral("1 dBm"),
+        QStringLiteral("7.074.000Hz"),
+    };
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              expected)
+        << c.locale;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ReadoutLocaleTest,
+    ::testing::Values(
+        // Marks and digits of their own: the mark becomes '.'.
+        LocaleCase{"ar_EG.UTF-8", '.'}, LocaleCase{"ar_SA.UTF-8", '.'},
+        LocaleCase{"fa_IR.UTF-8", '.'}, LocaleCase{"ps_AF.UTF-8", '.'},
+        LocaleCase{"ckb_IQ.UTF-8", '.'},
+        // Digits of their own.
+        LocaleCase{"mr_IN.UTF-8", '.'}, LocaleCase{"ne_NP.UTF-8", '.'},
+        LocaleCase{"bn_IN.UTF-8", '.'}, LocaleCase{"my_MM.UTF-8", '.'},
+        // A minus sign of their own.
+        LocaleCase{"sv_SE.UTF-8", ','}, LocaleCase{"nb_NO.UTF-8", ','},
+        LocaleCase{"fi_FI.UTF-8", ','}, LocaleCase{"lt_LT.UTF-8", ','},
+        LocaleCase{"sl_SI.UTF-8", ','}, LocaleCase{"eu_ES.UTF-8", ','},
+        LocaleCase{"hr_HR.UTF-8", ','},
+        // A direction mark before the sign.
+        LocaleCase{"ur_PK.UTF-8", '.'}, LocaleCase{"he_IL.UTF-8", '.'},
+        LocaleCase{"ar_AE.UTF-8", '.'},
+        // Plain ones.
+        LocaleCase{"en_US.UTF-8", '.'}, LocaleCase{"de_DE.UTF-8", ','},
+        LocaleCase{"de_CH.UTF-8", '.'}, LocaleCase{"C", '.'}),
+    [](const ::testing::TestParamInfo<LocaleCase> &info) {
+        return QString::fromLatin1(info.param.locale).section(u'.', 0, 0).toStdString();
+    });
 
 TEST(ErrorReportTest, OneBoxAtATime)
 {

@@ -10,8 +10,11 @@
 #include "platform/ClientSocket.h"
 #include "platform/ErrorReport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +187,76 @@ TEST_F(SetupFormTest, StoredHostNameIsReportedAndTheRestOfTheOpeningSkipped)
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported.first().startsWith(QStringLiteral("Bad IP address string given to component")));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("KemSmeter Setup"));
+    EXPECT_EQ(dialog->KemMaskEdit1->displayText(), QStringLiteral("111.111.111.111"))
+        << "the offset field keeps its design text";
+}
+
+// A click in a bar's trough, beside the handle, moves the bar by one.
+TEST_F(SetupFormTest, TroughClickMovesABarByOne)
+{
+    open();
+    dialog->pageSetup->setCurrentWidget(dialog->tabSetup);
+    QScrollBar *bar = dialog->ScrollBar3;
+    const QPoint trough(bar->width() - 25, bar->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, trough, bar->mapToGlobal(trough), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &event);
+    }
+    EXPECT_EQ(bar->value(), 1001);
+    EXPECT_EQ(meter->TickResetPeak, 1001u);
+}
+
+// Tab goes from the port field through the three bars to the size arrows and the offset.
+TEST_F(SetupFormTest, TheBarsAreTabStops)
+{
+    QList<QWidget *> tabStops;
+    for (QWidget *w = dialog->edRGXIpPort; tabStops.size() < 6; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+            tabStops << w;
+    }
+    const QList<QWidget *> expected{dialog->edRGXIpPort, dialog->ScrollBar1, dialog->ScrollBar2,
+                                    dialog->ScrollBar3, dialog->UpDownPrevious,
+                                    dialog->UpDownNext};
+    EXPECT_EQ(tabStops, expected);
+}
+
+// The window manager's close, which the dialog did not ask for, is "Esc && Exit".
+TEST_F(SetupFormTest, WindowManagerCloseUndoesTheLiveChanges)
+{
+    open();
+    dialog->ScrollBar3->setValue(3000);
+    dialog->UpDownNext->click();
+    ASSERT_EQ(meter->TickResetPeak, 3000u);
+    ASSERT_EQ(meter->Xfactor, 1);
+    EXPECT_TRUE(dialog->close());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(meter->TickResetPeak, 1000u);
+    EXPECT_EQ(meter->Xfactor, 0);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(SetupFormTest, OffsetFieldShowsItsDesignTextUntilTheFirstOpening)
+{
+    EXPECT_EQ(dialog->KemMaskEdit1->displayText(), QStringLiteral("111.111.111.111"));
+    open();
+    EXPECT_EQ(dialog->KemMaskEdit1->displayText(), QStringLiteral("000.000.000.000"));
+}
+
+// A paste from the field's context menu comes with no key; the live offset follows it all
+// the same.
+TEST_F(SetupFormTest, PasteIntoTheOffsetFieldChangesTheLiveOffset)
+{
+    open();
+    dialog->KemMaskEdit1->setFocus();
+    dialog->KemMaskEdit1->setCursorPosition(0);
+    QApplication::clipboard()->setText(QStringLiteral("123"));
+    dialog->KemMaskEdit1->paste();
+    EXPECT_EQ(dialog->KemMaskEdit1->Value(), 123000000000u);
+    EXPECT_EQ(meter->QrgOffset, 123000000000u);
+    dialog->btnEsc->click();
+    EXPECT_EQ(meter->QrgOffset, 0u);
 }
 
 TEST_F(SetupFormTest, EnterAndEscPressNoButton)

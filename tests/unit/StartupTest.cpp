@@ -330,24 +330,21 @@ TEST(DetectDecimalSepTest, FollowsTheLocale)
     QLocale::setDefault(saved);
 }
 
-TEST_F(StartupTest, RepliesDriveTheRequestCycle)
+// Before the link is up no request is owed: replies show, and start no request cycle.
+TEST_F(StartupTest, RepliesBeforeTheLinkStartNothing)
 {
     addCopies(2);
     const auto form = start();
     EXPECT_EQ(form->CmdIndex, 0);
     EXPECT_FALSE(form->LinkReady);
 
-    form->HandleReply(QStringLiteral("RX01-00000073.5;"));
-    EXPECT_EQ(form->CmdIndex, 1);
-    EXPECT_EQ(form->RequestText(), QByteArray("FX01;"));
-
-    form->HandleReply(QStringLiteral("garbage;"));
-    EXPECT_EQ(form->CmdIndex, 1) << "a dropped text changes nothing";
-    EXPECT_FALSE(form->LinkReady);
-
-    form->HandleReply(QStringLiteral("FX0100007074000;"));
+    form->ReceiveBytes("RX01-00000073.5;garbage;FX0100007074000;");
     EXPECT_EQ(form->CmdIndex, 0);
-    EXPECT_TRUE(form->LinkReady);
+    EXPECT_EQ(form->RequestText(), QByteArray("RX01;"));
+    EXPECT_FALSE(form->LinkReady);
+    EXPECT_FALSE(form->RequestPending);
+    EXPECT_EQ(form->LevelTarget, -73.5f);
+    EXPECT_EQ(form->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
 }
 
 TEST_F(StartupTest, CloseIsNeverRefused)

@@ -7,7 +7,7 @@ namespace obrin {
 
 namespace {
 
-constexpr std::array<std::pair<FaultMode, const char *>, 7> kNames{{
+constexpr std::array<std::pair<FaultMode, const char *>, 10> kNames{{
     {FaultMode::None, "none"},
     {FaultMode::Split, "split"},
     {FaultMode::Coalesced, "coalesced"},
@@ -15,6 +15,9 @@ constexpr std::array<std::pair<FaultMode, const char *>, 7> kNames{{
     {FaultMode::Silent, "silent"},
     {FaultMode::Drop, "drop"},
     {FaultMode::Slow, "slow"},
+    {FaultMode::FloodReplies, "flood-replies"},
+    {FaultMode::FloodSemicolons, "flood-semicolons"},
+    {FaultMode::FloodGarbage, "flood-garbage"},
 }};
 
 } // namespace
@@ -25,6 +28,12 @@ std::optional<FaultMode> parseFaultMode(QStringView name)
         if (name == QLatin1String(text))
             return mode;
     return std::nullopt;
+}
+
+bool isFlood(FaultMode mode)
+{
+    return mode == FaultMode::FloodReplies || mode == FaultMode::FloodSemicolons
+        || mode == FaultMode::FloodGarbage;
 }
 
 QString faultModeName(FaultMode mode)

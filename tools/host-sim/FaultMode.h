@@ -17,12 +17,19 @@ enum class FaultMode {
     Silent,    // requests are read, never answered
     Drop,      // the connection is closed after --drop-after replies
     Slow,      // each reply is written --delay milliseconds after its request is taken up
+    // Unasked bytes at --flood-rate megabytes per second, as fast as the peer takes them, with
+    // the answers to its requests in between:
+    FloodReplies,    // valid level and frequency replies of receiver 1
+    FloodSemicolons, // ';' only
+    FloodGarbage,    // printable characters without any ';'
 };
+
+bool isFlood(FaultMode mode);
 
 std::optional<FaultMode> parseFaultMode(QStringView name);
 QString faultModeName(FaultMode mode);
 
-// "none, split, coalesced, garbage, silent, drop, slow"
+// "none, split, coalesced, garbage, silent, drop, slow, flood-replies, ..."
 QString faultModeNames();
 
 } // namespace obrin

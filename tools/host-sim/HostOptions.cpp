@@ -12,7 +12,7 @@ const QStringList kValueOptions{
     QStringLiteral("--title"), QStringLiteral("--geometry"), QStringLiteral("--address"),
     QStringLiteral("--port"), QStringLiteral("--seed"), QStringLiteral("--level"),
     QStringLiteral("--frequency"), QStringLiteral("--fault"), QStringLiteral("--drop-after"),
-    QStringLiteral("--delay")};
+    QStringLiteral("--delay"), QStringLiteral("--flood-rate")};
 
 std::optional<QRect> parseGeometry(const QString &text)
 {
@@ -85,6 +85,11 @@ QString applyValue(HostOptions &options, const QString &name, const QString &val
         if (!delay)
             return bad(QStringLiteral("milliseconds 0..600000"));
         options.delayMs = *delay;
+    } else if (name == QLatin1String("--flood-rate")) {
+        const std::optional<int> rate = parseBoundedInt(value, 1, 1000);
+        if (!rate)
+            return bad(QStringLiteral("megabytes per second 1..1000"));
+        options.floodRate = *rate;
     }
     return {};
 }
@@ -247,9 +252,14 @@ Options (a value follows as the next argument or after '=', e.g. --port=7000):
        silent     connections are accepted and requests read, but never answered
        drop       the connection is closed after --drop-after replies on it
        slow       each reply is written --delay milliseconds after its request
+       flood-replies     unasked valid replies of receiver 1 at --flood-rate, as fast
+                         as the peer reads them; requests are still answered in between
+       flood-semicolons  the same with ';' only
+       flood-garbage     the same with printable characters and no ';'
   --drop-after N     replies per connection before "drop" closes it (default 30; 0 closes
                      at the first request)
   --delay MS         delay of "slow" in milliseconds (default 300)
+  --flood-rate MBPS  megabytes per second of the flood modes, 1..1000 (default 60)
   --stdin-control    read commands line by line from standard input, each acknowledged
                      with a line "ok COMMAND" or "error: TEXT" on standard output:
        fault MODE           switch the fault mode (affects all connections)
@@ -259,8 +269,8 @@ Options (a value follows as the next argument or after '=', e.g. --port=7000):
        delay MS             set the delay of "slow"
        drop-after N         set the count of "drop"
        reset-connections    end every connection at once with a TCP reset
-       stats                answer "ok stats connections=N requests=M" (requests
-                            taken since the start)
+       stats                answer "ok stats connections=N requests=M flooded=B"
+                            (requests taken and bytes flooded since the start)
        close-window         close the window; the server keeps serving
        quit                 exit with code 0
      End of input only stops the reading; the program goes on.

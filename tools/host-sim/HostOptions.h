@@ -19,6 +19,7 @@ inline constexpr const char *kDefaultTitle = "Obrin RGX";
 inline constexpr quint16 kDefaultPort = 6969;
 inline constexpr int kDefaultDropAfter = 30;
 inline constexpr int kDefaultDelayMs = 300;
+inline constexpr int kDefaultFloodRate = 60; // megabytes per second
 inline constexpr int kDefaultWidth = 480;
 inline constexpr int kDefaultHeight = 300;
 
@@ -36,6 +37,7 @@ struct HostOptions {
     FaultMode fault = FaultMode::None;
     int dropAfter = kDefaultDropAfter;
     int delayMs = kDefaultDelayMs;
+    int floodRate = kDefaultFloodRate;
 };
 
 struct OptionsResult {

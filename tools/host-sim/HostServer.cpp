@@ -7,6 +7,47 @@
 
 namespace obrin {
 
+namespace {
+
+constexpr qsizetype kFloodBlockSize = 64 * 1024;
+constexpr int kFloodIntervalMs = 5;
+
+// The bytes a flood repeats: a whole number of its units, so that the answers written in
+// between start on a boundary.
+QByteArray floodBlock(FaultMode mode, HostSimulation &simulation, Random &random)
+{
+    QByteArray block;
+    block.reserve(kFloodBlockSize);
+    switch (mode) {
+    case FaultMode::FloodReplies: {
+        const QByteArray pair = simulation.reply({Command::Level, 0})
+            + simulation.reply({Command::Frequency, 0});
+        while (block.size() + pair.size() <= kFloodBlockSize)
+            block += pair;
+        break;
+    }
+    case FaultMode::FloodGarbage:
+        while (block.size() < kFloodBlockSize) {
+            const char c = static_cast<char>(random.between(0x20, 0x7E));
+            if (c != ';')
+                block += c;
+        }
+        break;
+    default:
+        block.fill(';', kFloodBlockSize);
+        break;
+    }
+    return block;
+}
+
+// The length of the flood's unit: a reply, or one byte.
+qsizetype floodUnit(FaultMode mode)
+{
+    return mode == FaultMode::FloodReplies ? 16 : 1;
+}
+
+} // namespace
+
 HostConnection::HostConnection(QTcpSocket *socket, HostServer &server, std::uint64_t seed)
     : QObject(&server), m_socket(socket), m_server(server), m_random(seed),
       m_garbage(Random::mix(seed, 7))
@@ -14,6 +55,10 @@ HostConnection::HostConnection(QTcpSocket *socket, HostServer &server, std::uint
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &HostConnection::onReadyRead);
+    m_floodTimer.setInterval(kFloodIntervalMs);
+    m_floodTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_floodTimer, &QTimer::timeout, this, &HostConnection::pumpFlood);
+    faultModeChanged();
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { emit finished(this); });
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
@@ -78,11 +123,52 @@ void HostConnection::reset()
     emit finished(this);
 }
 
+void HostConnection::faultModeChanged()
+{
+    const FaultMode mode = m_server.faultMode();
+    if (!isFlood(mode) || m_closing) {
+        m_floodTimer.stop();
+        return;
+    }
+    m_floodBlock = floodBlock(mode, m_server.simulation(), m_random);
+    m_floodOffset = 0;
+    m_floodBudget = 0;
+    m_floodClock.start();
+    m_floodTimer.start();
+}
+
+// Writes what the rate allowed since the last turn, in whole units, keeping at most
+// kFloodBacklog unsent.
+void HostConnection::pumpFlood()
+{
+    if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_floodTimer.stop();
+        return;
+    }
+    const double rate = m_server.floodRate() * 1e6;
+    m_floodBudget = std::min(m_floodBudget + rate * m_floodClock.restart() / 1000.0,
+                             double(kFloodBacklog));
+    const qsizetype unit = floodUnit(m_server.faultMode());
+    qint64 bytes = std::min(qint64(m_floodBudget), kFloodBacklog - m_socket->bytesToWrite());
+    bytes -= bytes % unit;
+    m_floodBudget -= double(std::max<qint64>(bytes, 0));
+    m_server.countFlooded(std::max<qint64>(bytes, 0));
+    while (bytes > 0) {
+        const qint64 piece = std::min<qint64>(bytes, m_floodBlock.size() - m_floodOffset);
+        m_socket->write(m_floodBlock.constData() + m_floodOffset, piece);
+        m_floodOffset = (m_floodOffset + piece) % m_floodBlock.size();
+        bytes -= piece;
+    }
+}
+
 void HostConnection::answer(const Request &request)
 {
     HostSimulation &simulation = m_server.simulation();
     switch (m_server.faultMode()) {
     case FaultMode::None:
+    case FaultMode::FloodReplies:
+    case FaultMode::FloodSemicolons:
+    case FaultMode::FloodGarbage:
         send(simulation.reply(request));
         replySent();
         break;
@@ -154,6 +240,8 @@ bool HostServer::listen(const QHostAddress &address, quint16 port)
 void HostServer::setFaultMode(FaultMode mode)
 {
     m_fault = mode;
+    for (HostConnection *connection : std::as_const(m_connections))
+        connection->faultModeChanged();
     emit stateChanged();
 }
 

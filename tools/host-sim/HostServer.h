@@ -10,9 +10,11 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -32,12 +34,17 @@ public:
 
     // Ends the connection at once with a reset, as a crashed or firewalled peer would.
     void reset();
+    // Starts or stops the flood after a change of the fault mode.
+    void faultModeChanged();
 
 signals:
     void finished(HostConnection *connection);
 
 private:
     static constexpr qsizetype kMaxQueued = 256;
+    // The flood never keeps more than this unsent, so the host does not grow when the peer
+    // reads slower than the flood's rate.
+    static constexpr qint64 kFloodBacklog = 1024 * 1024;
 
     void onReadyRead();
     void processQueue();
@@ -45,6 +52,7 @@ private:
     void send(const QByteArray &bytes);
     void replySent();
     void close();
+    void pumpFlood();
 
     QTcpSocket *m_socket;
     HostServer &m_server;
@@ -56,6 +64,11 @@ private:
     bool m_closing = false;
     int m_repliesSent = 0;
     std::array<bool, kReceiverCount> m_frequencyOwed{}; // coalesced: FX already sent with RX
+    QTimer m_floodTimer;
+    QElapsedTimer m_floodClock;
+    double m_floodBudget = 0; // bytes the rate allows and not yet written
+    QByteArray m_floodBlock;  // repeated by the flood, whole replies only
+    qsizetype m_floodOffset = 0;
 };
 
 class HostServer : public QObject {
@@ -77,11 +90,16 @@ public:
     void setDropAfter(int count);
     int delayMs() const { return m_delayMs; }
     void setDelayMs(int milliseconds);
+    int floodRate() const { return m_floodRate; }
+    void setFloodRate(int megabytesPerSecond) { m_floodRate = megabytesPerSecond; }
 
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
     // Requests taken from all connections since the start, answered or not.
     std::uint64_t requestCount() const { return m_requestCount; }
     void countRequests(qsizetype count) { m_requestCount += static_cast<std::uint64_t>(count); }
+    // Bytes the flood modes have written since the start.
+    std::uint64_t floodedBytes() const { return m_floodedBytes; }
+    void countFlooded(qint64 bytes) { m_floodedBytes += static_cast<std::uint64_t>(bytes); }
     void resetConnections();
 
 signals:
@@ -95,9 +113,11 @@ private:
     FaultMode m_fault;
     int m_dropAfter;
     int m_delayMs;
+    int m_floodRate = 60;
     std::uint64_t m_seed;
     std::uint64_t m_connectionsMade = 0;
     std::uint64_t m_requestCount = 0;
+    std::uint64_t m_floodedBytes = 0;
     QList<HostConnection *> m_connections;
 };
 

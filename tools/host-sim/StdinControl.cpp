@@ -90,9 +90,10 @@ void StdinControl::handleLine(const QByteArray &line)
         m_server.resetConnections();
         break;
     case ControlCommand::Kind::Stats:
-        printLine(QStringLiteral("ok stats connections=%1 requests=%2")
+        printLine(QStringLiteral("ok stats connections=%1 requests=%2 flooded=%3")
                       .arg(m_server.connectionCount())
-                      .arg(m_server.requestCount()));
+                      .arg(m_server.requestCount())
+                      .arg(m_server.floodedBytes()));
         return;
     case ControlCommand::Kind::CloseWindow:
         emit closeWindowRequested();

@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
     const std::uint64_t seed = options.seed ? *options.seed : QRandomGenerator::system()->generate64();
     HostSimulation simulation(seed, options.frequencies, options.level);
     HostServer server(simulation, options.fault, options.dropAfter, options.delayMs, seed);
+    server.setFloodRate(options.floodRate);
     if (!server.listen(options.address, options.port)) {
         printError(QStringLiteral("cannot listen on %1: %2")
                        .arg(endpointText(options.address, options.port), server.errorString()));

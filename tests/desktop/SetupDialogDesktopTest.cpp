@@ -1,0 +1,405 @@
+// The setup dialog and the meter's end on a real desktop under openbox, driven by real input:
+// the meter closing while a modal window is open, termination signals, and what the window
+// manager and the mouse do to the dialog.
+
+#include "DesktopSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace dialora {
+namespace {
+
+using test::DesktopSession;
+using test::waitForLine;
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+// Places in the setup dialog, in its own coordinates.
+constexpr QPoint kSetupTab(22, 12);
+constexpr QPoint kPortField(253, 36);
+constexpr QPoint kResetPeakTrough(194, 113); // right of the handle at the bar's minimum
+constexpr QPoint kSizeUp(190, 138);
+constexpr QPoint kOffsetField(162, 164);
+constexpr QPoint kEscButton(319, 132);
+
+// The meter's design size, and one size step larger.
+constexpr QSize kDesignFrame(263, 104);
+
+// Public, for the tables of cases to drive.
+class SetupDialogDesktopTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
+        ASSERT_TRUE(appData.isValid());
+        qputenv("APPDATA", appData.path().toLocal8Bit());
+        settingsFile = test::meterSettingsFile(appData.path());
+
+        host = session.startProcess(
+            QStringLiteral(OBRINRGX_PATH),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stdin-control"),
+             QStringLiteral("--geometry"), QStringLiteral("100,100,480,300")});
+        ASSERT_NE(host, nullptr);
+        const auto listening = waitForLine(*host, QStringLiteral("listening on"));
+        ASSERT_TRUE(listening);
+        port = listening->section(u':', -1).toInt();
+        ASSERT_NE(session.waitForWindow(QStringLiteral("Obrin RGX")), 0u);
+        // No "Height" in the file: a save adds it.
+        ASSERT_TRUE(test::writeMeterSettings(settingsFile, port, {-500, 0}));
+
+        meter = session.startProcess(QStringLiteral(DIALORA_PATH));
+        ASSERT_NE(meter, nullptr);
+        ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
+        // The meter watches the host's window only while it is linked.
+        ASSERT_TRUE(waitUntil([&] { return connections() == 1; })) << "the meter did not connect";
+    }
+
+    int connections()
+    {
+        host->write("stats\n");
+        const auto line = waitForLine(*host, QStringLiteral("ok stats"));
+        static const QRegularExpression count(QStringLiteral("connections=(\\d+)"));
+        return count.match(line.value_or(QString())).captured(1).toInt();
+    }
+
+    std::optional<QRect> meterFrame() const
+    {
+        const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s);
+        return window ? session.outerFrameGeometry(window) : std::nullopt;
+    }
+
+    quint32 visibleWindowNamed(const QString &title) const
+    {
+        return session
+            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), u'^' + QRegularExpression::escape(title) + u'$'})
+            .output.section(u'\n', 0, 0)
+            .toUInt();
+    }
+
+    // Right-click on the meter, then "&Setup" by its key, as a user does; the dialog once it
+    // stands still on the screen, showing its "Setup" page. A meter that has only just
+    // started may not take the first click yet, so a user would click again.
+    quint32 openSetup()
+    {
+        quint32 dialog = 0;
+        for (int attempt = 0; attempt < 3 && !dialog; ++attempt)
+            dialog = openSetupOnce();
+        if (!dialog)
+            return 0;
+        std::optional<QRect> placed;
+        waitUntil([&] {
+            const auto now = session.outerFrameGeometry(dialog);
+            const bool settled = now && now == placed;
+            placed = now;
+            return settled;
+        }, 2s);
+        click(dialog, kSetupTab);
+        return dialog;
+    }
+
+    quint32 openSetupOnce()
+    {
+        const auto frame = meterFrame();
+        if (!frame)
+            return 0;
+        const auto meterWindows = [&] {
+            return session
+                .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(meter->processId())})
+                .output.count(u'\n');
+        };
+        const qsizetype windowsBefore = meterWindows();
+        session.xdotool({QStringLiteral("mousemove"), QString::number(frame->center().x()),
+                         QString::number(frame->center().y())});
+        session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        if (!waitUntil([&] { return meterWindows() > windowsBefore; }, 3s))
+            return 0; // no menu
+        session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
+        quint32 dialog = 0;
+        if (!waitUntil([&] { return (dialog = visibleWindowNamed(QStringLiteral("Rx1 Setup"))) != 0; }, 5s))
+            key(QStringLiteral("Escape")); // the menu, if it is still open
+        return dialog;
+    }
+
+    void moveTo(quint32 window, QPoint at)
+    {
+        session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                         QString::number(window), QString::number(at.x()),
+                         QString::number(at.y())});
+    }
+
+    // A click of a mouse button, then a moment for the meter to handle it.
+    void click(quint32 window, QPoint at, int button = 1)
+    {
+        moveTo(window, at);
+        session.xdotool({QStringLiteral("click"), QString::number(button)});
+        QThread::msleep(300);
+    }
+
+    void key(const QString &keys)
+    {
+        session.xdotool({QStringLiteral("key"), keys});
+        QThread::msleep(300);
+    }
+
+    // One size step up, seen on the meter's window.
+    void growMeterOneStep(quint32 dialog)
+    {
+        click(dialog, kSizeUp);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto frame = meterFrame();
+            return frame && frame->height() > kDesignFrame.height();
+        }, 3s)) << "the size arrow did not resize the meter";
+    }
+
+    void sendSignal(int signalNumber)
+    {
+        ASSERT_EQ(::kill(pid_t(meter->processId()), signalNumber), 0);
+    }
+
+    void expectMeterEndsWithZero()
+    {
+        ASSERT_TRUE(meter->waitForFinished(15000)) << "the meter is still running";
+        EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(meter->exitCode(), 0);
+    }
+
+    // The value of a key in the saved file; empty when it is not there.
+    QString saved(const char *key) const
+    {
+        QFile file(settingsFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(QLatin1String(key)),
+                                      QRegularExpression::MultilineOption);
+        return line.match(QString::fromUtf8(file.readAll())).captured(1);
+    }
+
+    QString xprop(quint32 window, const char *property) const
+    {
+        return session
+            .runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                               QLatin1String(property)})
+            .output;
+    }
+
+    bool iconic(quint32 window) const
+    {
+        return xprop(window, "WM_STATE").contains(QLatin1String("Iconic"));
+    }
+
+    DesktopSession session{DesktopSession::WindowManager::Openbox};
+    QTemporaryDir appData;
+    QString settingsFile;
+    QProcess *host = nullptr;
+    QProcess *meter = nullptr;
+    int port = 0;
+};
+
+// ---- the meter's end ------------------------------------------------------------------------
+
+struct ModalCase {
+    const char *name;
+    // Opens what stands over the dialog, if anything; true when it is on the screen.
+    bool (*openOver)(SetupDialogDesktopTest &test, quint32 dialog);
+};
+
+void PrintTo(const ModalCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class ModalCloseTest : public SetupDialogDesktopTest, public ::testing::WithParamInterface<ModalCase>
+{};
+
+// The host's window goes while a modal window is open: the close saves what the meter runs
+// with (the dialog's live size, stay-on-top off while the dialog is open), the modal window
+// goes with the meter, and the program ends with 0.
+TEST_P(ModalCloseTest, HostWindowGoingEndsTheMeterAndSavesItsLiveSettings)
+{
+    const quint32 dialog = openSetup();
+    ASSERT_NE(dialog, 0u) << "no setup dialog";
+    ASSERT_NO_FATAL_FAILURE(growMeterOneStep(dialog));
+    ASSERT_TRUE(GetParam().openOver(*this, dialog)) << "nothing opened over the dialog";
+
+    ASSERT_TRUE(test::sendControl(*host, "close-window"));
+    expectMeterEndsWithZero();
+    EXPECT_EQ(saved("Xfactor"), QStringLiteral("1"));
+    EXPECT_EQ(saved("Height"), QStringLiteral("106"));
+    EXPECT_EQ(saved("StayOnTop"), QStringLiteral("0"));
+    EXPECT_EQ(saved("IpPort"), QString::number(port)) << "the port field was not taken over";
+    EXPECT_EQ(visibleWindowNamed(QStringLiteral("Rx1 Setup")), 0u);
+    EXPECT_EQ(visibleWindowNamed(QStringLiteral("Port number error!")), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenWindows, ModalCloseTest, ::testing::Values(
+    ModalCase{"setup dialog", [](SetupDialogDesktopTest &, quint32) { return true; }},
+    ModalCase{"port error box over the setup dialog",
+              [](SetupDialogDesktopTest &test, quint32 dialog) {
+                  // One more digit makes the port larger than 65535.
+                  test.click(dialog, kPortField);
+                  test.key(QStringLiteral("End"));
+                  test.key(QStringLiteral("9"));
+                  return waitUntil([&] {
+                      return test.visibleWindowNamed(QStringLiteral("Port number error!")) != 0;
+                  }, 3s);
+              }}));
+
+struct SignalCase {
+    const char *name;
+    int signalNumber;
+    bool dialogOpen;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class TerminationSignalTest : public SetupDialogDesktopTest,
+                              public ::testing::WithParamInterface<SignalCase>
+{};
+
+// A termination signal closes the meter as the desktop's close does: the settings are saved
+// whole, and the program ends with 0.
+TEST_P(TerminationSignalTest, SavesTheSettingsAndEndsWithZero)
+{
+    if (GetParam().dialogOpen) {
+        const quint32 dialog = openSetup();
+        ASSERT_NE(dialog, 0u) << "no setup dialog";
+        ASSERT_NO_FATAL_FAILURE(growMeterOneStep(dialog));
+    }
+    sendSignal(GetParam().signalNumber);
+    expectMeterEndsWithZero();
+    EXPECT_EQ(saved("Height"), GetParam().dialogOpen ? QStringLiteral("106") : QStringLiteral("105"));
+    EXPECT_EQ(saved("StayOnTop"), GetParam().dialogOpen ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(saved("IpPort"), QString::number(port));
+    EXPECT_EQ(QDir(QFileInfo(settingsFile).path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Dialora_Rx1.ini")})
+        << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(
+    SignalCase{"SIGTERM", SIGTERM, false},
+    SignalCase{"SIGINT", SIGINT, false},
+    SignalCase{"SIGHUP", SIGHUP, false},
+    SignalCase{"SIGTERM with the setup dialog open", SIGTERM, true}));
+
+// ---- the dialog and the window manager ------------------------------------------------------
+
+// What the dialog asks the window manager for: moving only; no minimise, maximise or close.
+// openbox still puts a close and a minimise button on every dialog; what they do is tested
+// below.
+TEST_F(SetupDialogDesktopTest, DialogAsksForNoBorderIcons)
+{
+    const quint32 dialog = openSetup();
+    ASSERT_NE(dialog, 0u) << "no setup dialog";
+    static const QRegularExpression motif(QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch hints = motif.match(xprop(dialog, "_MOTIF_WM_HINTS"));
+    ASSERT_TRUE(hints.hasMatch()) << xprop(dialog, "_MOTIF_WM_HINTS").toStdString();
+    const uint flags = hints.captured(1).toUInt(nullptr, 16);
+    const uint functions = hints.captured(2).toUInt(nullptr, 16);
+    constexpr uint kFunctionsGiven = 0x1;
+    constexpr uint kAll = 0x1, kMinimize = 0x8, kMaximize = 0x10, kClose = 0x20;
+    EXPECT_TRUE(flags & kFunctionsGiven);
+    EXPECT_EQ(functions & (kAll | kMinimize | kMaximize | kClose), 0u);
+    const QString allowed = xprop(dialog, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(allowed.contains(QLatin1String("MAXIMIZE"))) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_RESIZE"))) << allowed.toStdString();
+}
+
+// Alt+F4 (the window manager's close) is "Esc & Exit": the live changes are undone.
+TEST_F(SetupDialogDesktopTest, WindowManagerCloseUndoesTheLiveChangesAsEscDoes)
+{
+    const quint32 dialog = openSetup();
+    ASSERT_NE(dialog, 0u) << "no setup dialog";
+    ASSERT_NO_FATAL_FAILURE(growMeterOneStep(dialog));
+    click(dialog, kResetPeakTrough);
+    session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QString::number(dialog)});
+    key(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowNamed(QStringLiteral("Rx1 Setup")) == 0; }, 3s))
+        << "the dialog did not close";
+
+    sendSignal(SIGTERM);
+    expectMeterEndsWithZero();
+    EXPECT_EQ(saved("Xfactor"), QStringLiteral("0"));
+    EXPECT_EQ(saved("TickResetPeak"), QStringLiteral("1000"));
+    EXPECT_EQ(saved("StayOnTop"), QStringLiteral("1"));
+    EXPECT_EQ(saved("Height"), QStringLiteral("106")) << "Esc leaves the window its size";
+}
+
+// A minimise the window manager carries out anyway is undone: the modal dialog stays on the
+// screen beside its meter and answers.
+TEST_F(SetupDialogDesktopTest, MinimisedDialogComesBackAtOnce)
+{
+    const quint32 dialog = openSetup();
+    ASSERT_NE(dialog, 0u) << "no setup dialog";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        session.xdotool({QStringLiteral("windowminimize"), QString::number(dialog)});
+        QThread::msleep(500);
+        EXPECT_TRUE(waitUntil([&] { return !iconic(dialog); }, 3s)) << "the dialog stays minimised";
+        EXPECT_NE(visibleWindowNamed(QStringLiteral("Rx1 Setup")), 0u);
+    }
+    const quint32 meterWindow = session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s);
+    EXPECT_FALSE(iconic(meterWindow)) << "the meter went with the dialog";
+
+    click(dialog, kEscButton);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(QStringLiteral("Rx1 Setup")) == 0; }, 3s))
+        << "the dialog does not answer";
+}
+
+// ---- the dialog's controls under real input -------------------------------------------------
+
+// A click in a timing bar's trough moves it by one, a held size arrow repeats, and a
+// middle-click paste into the offset field changes the live offset, which the close saves.
+TEST_F(SetupDialogDesktopTest, TroughClickHeldArrowAndMousePasteAct)
+{
+    const quint32 dialog = openSetup();
+    ASSERT_NE(dialog, 0u) << "no setup dialog";
+    click(dialog, kResetPeakTrough);
+
+    moveTo(dialog, kSizeUp);
+    session.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    QThread::msleep(1500);
+    session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    // The primary selection, which a middle-click pastes, held by xclip until it is pasted.
+    QProcess *selection = session.startProcess(
+        QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-loops"),
+                                  QStringLiteral("1"), QStringLiteral("-selection"),
+                                  QStringLiteral("primary")});
+    ASSERT_NE(selection, nullptr) << "xclip is missing";
+    selection->write("999999999999");
+    ASSERT_TRUE(selection->waitForBytesWritten(3000));
+    selection->closeWriteChannel();
+    QThread::msleep(300);
+    click(dialog, kOffsetField, 2);
+    EXPECT_TRUE(selection->waitForFinished(3000)) << "nothing was pasted";
+
+    sendSignal(SIGTERM);
+    expectMeterEndsWithZero();
+    EXPECT_EQ(saved("TickResetPeak"), QStringLiteral("1001"));
+    const int size = saved("Xfactor").toInt();
+    EXPECT_GE(size, 4) << "the held arrow did not repeat";
+    EXPECT_LE(size, 25);
+    EXPECT_NE(saved("QrgOffset"), QStringLiteral("0")) << "the paste did not reach the offset";
+    EXPECT_FALSE(saved("QrgOffset").isEmpty());
+}
+
+} // namespace
+} // namespace dialora

@@ -1,0 +1,57 @@
+// Starts a meter window under the locale its environment gives, as a user's session would,
+// feeds it a level and a frequency and prints what it made of them, one per line (UTF-8):
+// the level read from "-00000073.5" and from "-00000073,5" (in C notation), the status line
+// for -73.5 dBm and for -130 dBm, and the frequency line for 7074000 Hz.
+
+#include "FakeDesktopServices.h"
+
+#include "frmMain/MainForm.h"
+#include "gauge/KemSMeter.h"
+#include "platform/ClientSocket.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace dialora;
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir appData;
+    qputenv("APPDATA", appData.path().toLocal8Bit());
+
+    test::FakeDesktopServices desktop;
+    desktop.addProcess(100, QStringLiteral("ObrinRGX"));
+    desktop.addProcess(200, QStringLiteral("Dialora"));
+    desktop.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+    TMainForm meter(desktop);
+    meter.RGXClient->Close();
+    meter.tmrTick.stop();
+
+    QStringList lines;
+    for (const char *value : {"-00000073.5", "-00000073,5"}) {
+        try {
+            lines << QString::number(meter.ParseLevel(QString::fromLatin1(value)));
+        } catch (const std::exception &error) {
+            lines << QString::fromUtf8(error.what());
+        }
+    }
+    for (const char *value : {"-00000073.5", "-00000130.0"}) {
+        try {
+            meter.HandleLevel(0, 0, QString::fromLatin1(value));
+            lines << meter.KemSMeter1->Scale()->Text3()->Value();
+        } catch (const std::exception &error) {
+            lines << QString::fromUtf8(error.what());
+        }
+    }
+    meter.QrgVisible = true;
+    meter.HandleFrequency(0, 0, QStringLiteral("00007074000"));
+    lines << meter.KemSMeter1->Scale()->Text5()->Value();
+
+    std::fputs(lines.join(u'\n').toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
