@@ -5,6 +5,7 @@
 // rate again within two seconds once the faults stop.
 
 #include "DesktopSession.h"
+#include "MeterDesktop.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <memory>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,12 +35,6 @@ using namespace std::chrono_literals;
 constexpr auto kFaultPhase = 60s;
 // Where "Save & Exit" sits in the setup dialog, in the dialog's own coordinates.
 constexpr QPoint kSaveButton(319, 164);
-
-struct LinkStats {
-    int connections = 0;
-    qint64 requests = 0;
-    qint64 flooded = 0; // bytes
-};
 
 // Resident memory of a process in KiB; 0 when it cannot be read.
 qint64 residentKiB(qint64 pid)
@@ -64,19 +58,15 @@ protected:
         // The host the user sees. The meter finds its process and window at start-up and
         // closes when the window goes; it is never faulted. Started first, so that it is the
         // first host process in the process list.
-        windowHost = session.startProcess(
-            QStringLiteral(OBRINRGX_PATH),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stdin-control"),
-             QStringLiteral("--geometry"), QStringLiteral("100,100,480,300")});
-        ASSERT_NE(windowHost, nullptr);
-        ASSERT_TRUE(waitForLine(*windowHost, QStringLiteral("listening on")));
-        ASSERT_NE(session.waitForWindow(QStringLiteral("Obrin RGX")), 0u);
+        const test::StartedHost started = test::startHost(session);
+        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
+        windowHost = started.process;
 
         // The host's link, in a process of its own so that it can be killed and restarted
         // without taking the window along.
         ASSERT_NO_FATAL_FAILURE(startLinkHost(0));
         ASSERT_NO_FATAL_FAILURE(writeSettings());
-        meter = session.startProcess(QStringLiteral(DIALORA_PATH));
+        meter = test::startMeter(session);
         ASSERT_NE(meter, nullptr);
         ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
         ASSERT_TRUE(waitUntil([&] { return linkStats().connections == 1; }))
@@ -109,16 +99,7 @@ protected:
         return test::sendControl(host ? *host : *linkHost, line);
     }
 
-    LinkStats linkStats()
-    {
-        linkHost->write("stats\n");
-        const auto line = waitForLine(*linkHost, QStringLiteral("ok stats"));
-        static const QRegularExpression numbers(
-            QStringLiteral("connections=(\\d+) requests=(\\d+) flooded=(\\d+)"));
-        const auto match = numbers.match(line.value_or(QString()));
-        return {match.captured(1).toInt(), match.captured(2).toLongLong(),
-                match.captured(3).toLongLong()};
-    }
+    test::HostStats linkStats() { return test::hostStats(*linkHost); }
 
     // Requests per second the link host takes over `duration`.
     double requestRate(std::chrono::milliseconds duration)
@@ -132,19 +113,11 @@ protected:
 
     qint64 meterPid() const { return meter->processId(); }
 
-    QStringList visibleMeterWindows() const
-    {
-        return session
-            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--pid"), QString::number(meterPid())})
-            .output.split(u'\n', Qt::SkipEmptyParts);
-    }
-
     // A bad value from the host opens the meter's error box, titled with the program's
     // name; the user dismisses it.
     void dismissErrorBoxes()
     {
-        for (const QString &window : visibleMeterWindows()) {
+        for (const QString &window : test::visibleWindowsOf(session, meterPid())) {
             const QString title =
                 session.xdotool({QStringLiteral("getwindowname"), window}).output.trimmed();
             if (title != QLatin1String("Dialora"))
@@ -161,8 +134,7 @@ protected:
     // The menu is closed again.
     qint64 menuOpeningMs()
     {
-        const auto frame =
-            session.outerFrameGeometry(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 2s));
+        const auto frame = test::meterFrame(session);
         if (!frame)
             return -1;
         const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
@@ -197,59 +169,9 @@ protected:
         return elapsed;
     }
 
-    // The setup dialog once it is on the screen; 0 after `timeout`. The dialog lives hidden
-    // between openings, so its title alone does not say that it shows.
-    quint32 shownSetupDialog(std::chrono::milliseconds timeout)
-    {
-        quint32 dialog = 0;
-        waitUntil([&] {
-            dialog = session
-                         .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), QStringLiteral("^Rx1 Setup$")})
-                         .output.section(u'\n', 0, 0)
-                         .toUInt();
-            return dialog != 0;
-        }, timeout);
-        return dialog;
-    }
-
-    // Right-click on the meter, then "&Setup" by its key. The shown dialog, or 0 with
-    // `reopenTrouble` set.
-    quint32 openSetupFromTheMenu()
-    {
-        const auto frame =
-            session.outerFrameGeometry(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 2s));
-        if (!frame) {
-            reopenTrouble = "the meter's window is gone";
-            return 0;
-        }
-        const qsizetype windowsBefore = visibleMeterWindows().size();
-        session.xdotool({QStringLiteral("mousemove"), QString::number(frame->center().x()),
-                         QString::number(frame->center().y())});
-        session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-        if (!waitUntil([&] { return visibleMeterWindows().size() > windowsBefore; }, 3s)) {
-            reopenTrouble = "no menu";
-            return 0;
-        }
-        session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
-        const quint32 dialog = shownSetupDialog(3s);
-        if (!dialog) {
-            reopenTrouble = "no setup dialog";
-            session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        }
-        return dialog;
-    }
-
+    // "Save & Exit" in a dialog the window manager has placed.
     void clickSave(quint32 dialog)
     {
-        // The window manager may still be placing the dialog.
-        std::optional<QRect> placed;
-        waitUntil([&] {
-            const auto now = session.outerFrameGeometry(dialog);
-            const bool settled = now && now == placed;
-            placed = now;
-            return settled;
-        }, 2s);
         session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
                          QString::number(dialog), QString::number(kSaveButton.x()),
                          QString::number(kSaveButton.y())});
@@ -262,9 +184,11 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             dismissErrorBoxes();
-            quint32 dialog = shownSetupDialog(0ms);
+            // The dialog lives hidden between openings, so its title alone does not say
+            // that it shows.
+            quint32 dialog = test::visibleWindowNamed(session, QStringLiteral("Rx1 Setup"));
             if (!dialog)
-                dialog = openSetupFromTheMenu();
+                dialog = test::openSetupThroughMenu(session, *meter, &reopenTrouble);
             if (!dialog)
                 continue;
             clickSave(dialog);
@@ -272,7 +196,7 @@ protected:
                 ++reopens;
                 return true;
             }
-            reopenTrouble = "no connection after Save";
+            reopenTrouble = QStringLiteral("no connection after Save");
         }
         return false;
     }
@@ -310,7 +234,7 @@ protected:
     int linkPort = 0;
     int reopens = 0;
     int errorBoxes = 0;
-    std::string reopenTrouble;
+    QString reopenTrouble;
 };
 
 TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
@@ -352,7 +276,8 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
         ASSERT_TRUE(meterRunning()) << "the meter ended during " << name;
         if (linkStats().connections == 0) {
             ASSERT_TRUE(reopenLinkThroughSetup())
-                << "the link could not be opened after " << name << ": " << reopenTrouble;
+                << "the link could not be opened after " << name << ": "
+                << reopenTrouble.toStdString();
         }
         if (i % steps.size() == steps.size() - 1)
             memory.push_back(residentKiB(meterPid()));

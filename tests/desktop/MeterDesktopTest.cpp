@@ -2,6 +2,7 @@
 // host on a private Xvfb under openbox, looked at through screenshots.
 
 #include "DesktopSession.h"
+#include "MeterDesktop.h"
 
 #include <QColor>
 #include <QFile>
@@ -23,7 +24,6 @@ namespace dialora {
 namespace {
 
 using test::DesktopSession;
-using test::waitForLine;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -43,25 +43,11 @@ protected:
 
     void startHost(const QStringList &arguments, QPoint topLeft = {100, 100})
     {
-        host = session.startProcess(QStringLiteral(OBRINRGX_PATH),
-                                    QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                QStringLiteral("--stdin-control"),
-                                                QStringLiteral("--geometry"),
-                                                QStringLiteral("%1,%2,480,300")
-                                                    .arg(topLeft.x())
-                                                    .arg(topLeft.y())}
-                                        + arguments);
-        ASSERT_NE(host, nullptr);
-        const auto listening = waitForLine(*host, QStringLiteral("listening on"));
-        ASSERT_TRUE(listening);
-        port = listening->section(u':', -1).toInt();
-        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
-        ASSERT_NE(hostWindow, 0u);
-        // The meter places itself from where the host's window is: wait until it is there.
-        ASSERT_TRUE(waitUntil([&] {
-            const auto frame = session.outerFrameGeometry(hostWindow);
-            return frame && frame->topLeft() == topLeft;
-        }));
+        const test::StartedHost started = test::startHost(session, topLeft, arguments);
+        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
+        host = started.process;
+        port = started.port;
+        hostWindow = started.window;
     }
 
     // A settings file that points the meter at the host and places it at `offset` from the
@@ -73,19 +59,13 @@ protected:
 
     void startMeter()
     {
-        meter = session.startProcess(QStringLiteral(DIALORA_PATH));
+        meter = test::startMeter(session);
         ASSERT_NE(meter, nullptr);
         meterWindow = session.waitForWindow(QStringLiteral("Dialora_Rx1"));
         ASSERT_NE(meterWindow, 0u);
     }
 
-    // Where the meter's window is now. Looked up by its caption each time: the window the
-    // caption first names may still be replaced by the one the meter finally shows.
-    std::optional<QRect> meterFrame() const
-    {
-        const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s);
-        return window ? session.outerFrameGeometry(window) : std::nullopt;
-    }
+    std::optional<QRect> meterFrame() const { return test::meterFrame(session); }
 
     // The meter window as it is on the screen now.
     QImage grabMeter()
@@ -240,11 +220,7 @@ protected:
     // The meter's windows on the screen: its own and, while it is open, its menu.
     qsizetype visibleWindowsOfMeter() const
     {
-        return session
-            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--pid"), QString::number(meter->processId())})
-            .output.split(u'\n', Qt::SkipEmptyParts)
-            .size();
+        return test::visibleWindowsOf(session, meter->processId()).size();
     }
 
     bool hostAt(QPoint topLeft) const

@@ -3,6 +3,7 @@
 // manager and the mouse do to the dialog.
 
 #include "DesktopSession.h"
+#include "MeterDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <optional>
 
 namespace dialora {
 namespace {
 
 using test::DesktopSession;
-using test::waitForLine;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -46,90 +45,35 @@ public:
         qputenv("APPDATA", appData.path().toLocal8Bit());
         settingsFile = test::meterSettingsFile(appData.path());
 
-        host = session.startProcess(
-            QStringLiteral(OBRINRGX_PATH),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stdin-control"),
-             QStringLiteral("--geometry"), QStringLiteral("100,100,480,300")});
-        ASSERT_NE(host, nullptr);
-        const auto listening = waitForLine(*host, QStringLiteral("listening on"));
-        ASSERT_TRUE(listening);
-        port = listening->section(u':', -1).toInt();
-        ASSERT_NE(session.waitForWindow(QStringLiteral("Obrin RGX")), 0u);
+        const test::StartedHost started = test::startHost(session);
+        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
+        host = started.process;
+        port = started.port;
         // No "Height" in the file: a save adds it.
         ASSERT_TRUE(test::writeMeterSettings(settingsFile, port, {-500, 0}));
 
-        meter = session.startProcess(QStringLiteral(DIALORA_PATH));
+        meter = test::startMeter(session);
         ASSERT_NE(meter, nullptr);
         ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
         // The meter watches the host's window only while it is linked.
-        ASSERT_TRUE(waitUntil([&] { return connections() == 1; })) << "the meter did not connect";
-    }
-
-    int connections()
-    {
-        host->write("stats\n");
-        const auto line = waitForLine(*host, QStringLiteral("ok stats"));
-        static const QRegularExpression count(QStringLiteral("connections=(\\d+)"));
-        return count.match(line.value_or(QString())).captured(1).toInt();
-    }
-
-    std::optional<QRect> meterFrame() const
-    {
-        const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s);
-        return window ? session.outerFrameGeometry(window) : std::nullopt;
+        ASSERT_TRUE(waitUntil([&] { return test::hostStats(*host).connections == 1; }))
+            << "the meter did not connect";
     }
 
     quint32 visibleWindowNamed(const QString &title) const
     {
-        return session
-            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), u'^' + QRegularExpression::escape(title) + u'$'})
-            .output.section(u'\n', 0, 0)
-            .toUInt();
+        return test::visibleWindowNamed(session, title);
     }
 
-    // Right-click on the meter, then "&Setup" by its key, as a user does; the dialog once it
-    // stands still on the screen, showing its "Setup" page. A meter that has only just
-    // started may not take the first click yet, so a user would click again.
+    // The setup dialog showing its "Setup" page. A meter that has only just started may not
+    // take the first click yet, so a user would click again.
     quint32 openSetup()
     {
         quint32 dialog = 0;
         for (int attempt = 0; attempt < 3 && !dialog; ++attempt)
-            dialog = openSetupOnce();
-        if (!dialog)
-            return 0;
-        std::optional<QRect> placed;
-        waitUntil([&] {
-            const auto now = session.outerFrameGeometry(dialog);
-            const bool settled = now && now == placed;
-            placed = now;
-            return settled;
-        }, 2s);
-        click(dialog, kSetupTab);
-        return dialog;
-    }
-
-    quint32 openSetupOnce()
-    {
-        const auto frame = meterFrame();
-        if (!frame)
-            return 0;
-        const auto meterWindows = [&] {
-            return session
-                .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(meter->processId())})
-                .output.count(u'\n');
-        };
-        const qsizetype windowsBefore = meterWindows();
-        session.xdotool({QStringLiteral("mousemove"), QString::number(frame->center().x()),
-                         QString::number(frame->center().y())});
-        session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-        if (!waitUntil([&] { return meterWindows() > windowsBefore; }, 3s))
-            return 0; // no menu
-        session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
-        quint32 dialog = 0;
-        if (!waitUntil([&] { return (dialog = visibleWindowNamed(QStringLiteral("Rx1 Setup"))) != 0; }, 5s))
-            key(QStringLiteral("Escape")); // the menu, if it is still open
+            dialog = test::openSetupThroughMenu(session, *meter);
+        if (dialog)
+            click(dialog, kSetupTab);
         return dialog;
     }
 
@@ -159,7 +103,7 @@ public:
     {
         click(dialog, kSizeUp);
         ASSERT_TRUE(waitUntil([&] {
-            const auto frame = meterFrame();
+            const auto frame = test::meterFrame(session);
             return frame && frame->height() > kDesignFrame.height();
         }, 3s)) << "the size arrow did not resize the meter";
     }

@@ -2,6 +2,7 @@
 // on a private Xvfb under openbox.
 
 #include "DesktopSession.h"
+#include "MeterDesktop.h"
 #include "UnreapedChild.h"
 
 #include <QTemporaryDir>
@@ -12,7 +13,6 @@ namespace dialora {
 namespace {
 
 using test::DesktopSession;
-using test::waitForLine;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -32,22 +32,12 @@ protected:
     // Starts the stand-in host with its window's outer frame at `topLeft`.
     void startHost(QPoint topLeft)
     {
-        QProcess *host = session.startProcess(
-            QStringLiteral(OBRINRGX_PATH),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--geometry"),
-             QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())});
-        ASSERT_NE(host, nullptr);
-        ASSERT_TRUE(waitForLine(*host, QStringLiteral("listening on")));
-        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
-        ASSERT_NE(hostWindow, 0u);
-        // The host must stand where it was asked before the meter takes its position.
-        ASSERT_TRUE(waitUntil([&] {
-            const auto frame = session.outerFrameGeometry(hostWindow);
-            return frame && frame->topLeft() == topLeft;
-        }));
+        const test::StartedHost host = test::startHost(session, topLeft);
+        ASSERT_TRUE(host.error.isEmpty()) << host.error.toStdString();
+        hostWindow = host.window;
     }
 
-    QProcess *startMeter() { return session.startProcess(QStringLiteral(DIALORA_PATH)); }
+    QProcess *startMeter() { return test::startMeter(session); }
 
     // The meter caption on a window of `meter`; empty while it shows none.
     QString captionOf(const QProcess &meter) const

@@ -1,0 +1,131 @@
+#include "MeterDesktop.h"
+
+#include <QRegularExpression>
+
+namespace dialora::test {
+
+namespace {
+
+const QString kMeterCaption = QStringLiteral("Dialora_Rx1");
+
+void say(QString *trouble, const char *text)
+{
+    if (trouble)
+        *trouble = QString::fromLatin1(text);
+}
+
+} // namespace
+
+StartedHost startHost(DesktopSession &session, QPoint topLeft, const QStringList &more)
+{
+    StartedHost host;
+    host.process = session.startProcess(
+        QStringLiteral(OBRINRGX_PATH),
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                    QStringLiteral("--stdin-control"), QStringLiteral("--geometry"),
+                    QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())}
+            + more);
+    if (!host.process) {
+        host.error = QStringLiteral("the host did not start");
+        return host;
+    }
+    const auto listening = waitForLine(*host.process, QStringLiteral("listening on"));
+    if (!listening) {
+        host.error = QStringLiteral("the host did not listen");
+        return host;
+    }
+    host.port = listening->section(u':', -1).toInt();
+    host.window = session.waitForWindow(QStringLiteral("Obrin RGX"));
+    const bool placed = host.window && waitUntil([&] {
+        const auto frame = session.outerFrameGeometry(host.window);
+        return frame && frame->topLeft() == topLeft;
+    });
+    if (!placed)
+        host.error = QStringLiteral("the host's window is not where it was asked");
+    return host;
+}
+
+QProcess *startMeter(DesktopSession &session)
+{
+    return session.startProcess(QStringLiteral(DIALORA_PATH));
+}
+
+std::optional<QRect> meterFrame(const DesktopSession &session)
+{
+    const quint32 window = session.waitForWindow(kMeterCaption, 1s);
+    return window ? session.outerFrameGeometry(window) : std::nullopt;
+}
+
+HostStats hostStats(QProcess &host)
+{
+    host.write("stats\n");
+    const auto line = waitForLine(host, QStringLiteral("ok stats"));
+    static const QRegularExpression numbers(
+        QStringLiteral("connections=(\\d+) requests=(\\d+) flooded=(\\d+)"));
+    const QRegularExpressionMatch match = numbers.match(line.value_or(QString()));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toInt(), match.captured(2).toLongLong(),
+            match.captured(3).toLongLong()};
+}
+
+QStringList visibleWindowsOf(const DesktopSession &session, qint64 pid)
+{
+    return session
+        .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid)})
+        .output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+quint32 visibleWindowNamed(const DesktopSession &session, const QString &title)
+{
+    return session
+        .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), u'^' + QRegularExpression::escape(title) + u'$'})
+        .output.section(u'\n', 0, 0)
+        .toUInt();
+}
+
+bool waitUntilPlaced(const DesktopSession &session, quint32 window,
+                     std::chrono::milliseconds timeout)
+{
+    std::optional<QRect> placed;
+    return waitUntil([&] {
+        const auto now = session.outerFrameGeometry(window);
+        const bool settled = now && now == placed;
+        placed = now;
+        return settled;
+    }, timeout);
+}
+
+quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter, QString *trouble)
+{
+    const auto frame = meterFrame(session);
+    if (!frame) {
+        say(trouble, "the meter's window is gone");
+        return 0;
+    }
+    const qsizetype windowsBefore = visibleWindowsOf(session, meter.processId()).size();
+    session.xdotool({QStringLiteral("mousemove"), QString::number(frame->center().x()),
+                     QString::number(frame->center().y())});
+    session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    if (!waitUntil([&] {
+            return visibleWindowsOf(session, meter.processId()).size() > windowsBefore;
+        }, 3s)) {
+        say(trouble, "no menu");
+        return 0;
+    }
+    session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
+    quint32 dialog = 0;
+    if (!waitUntil([&] {
+            return (dialog = visibleWindowNamed(session, QStringLiteral("Rx1 Setup"))) != 0;
+        }, 5s)) {
+        say(trouble, "no setup dialog");
+        session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); // the menu
+        return 0;
+    }
+    waitUntilPlaced(session, dialog);
+    return dialog;
+}
+
+} // namespace dialora::test

@@ -1,0 +1,66 @@
+#pragma once
+// Test support for the meter and the stand-in host on a DesktopSession: starting them as a
+// user does, the host's counters, and the meter's windows and menu as X sees them.
+
+#include "DesktopSession.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace dialora::test {
+
+// The stand-in host with its window on the screen, controlled through its standard input.
+struct StartedHost {
+    QProcess *process = nullptr;
+    int port = 0;
+    quint32 window = 0;
+    QString error; // empty when the host started and its window stands where it was asked
+};
+
+// Starts the stand-in host (ObrinRGX) on a free port with its window's outer frame (480x300)
+// at `topLeft`, and waits until it stands there: the meter places itself from where the
+// host's window is. `more` adds options.
+StartedHost startHost(DesktopSession &session, QPoint topLeft = {100, 100},
+                      const QStringList &more = {});
+
+// The meter (Dialora) on the session's display; it finds its settings through APPDATA.
+QProcess *startMeter(DesktopSession &session);
+
+// Where the meter's window (receiver 1) is now, its frame included; nothing when it is not
+// there. Looked up by its caption each time: the window the caption first names may still be
+// replaced by the one the meter finally shows.
+std::optional<QRect> meterFrame(const DesktopSession &session);
+
+// What a stand-in host started with --stdin-control counts; connections is -1 when it did
+// not answer.
+struct HostStats {
+    int connections = -1;
+    qint64 requests = 0; // taken since the start
+    qint64 flooded = 0;  // bytes the flood modes wrote
+};
+HostStats hostStats(QProcess &host);
+
+// The windows of process `pid` that are on the screen: the meter's own and, while they are
+// open, its menu, dialog and message boxes.
+QStringList visibleWindowsOf(const DesktopSession &session, qint64 pid);
+
+// The first window on the screen titled exactly `title`; 0 when there is none.
+quint32 visibleWindowNamed(const DesktopSession &session, const QString &title);
+
+// Waits until the window manager has placed `window`: its frame stood still between two looks.
+bool waitUntilPlaced(const DesktopSession &session, quint32 window,
+                     std::chrono::milliseconds timeout = 2s);
+
+// Right-click on the meter's window, then "&Setup" by its key, as a user does. The setup
+// dialog of receiver 1 once the window manager has placed it, or 0 with `trouble` saying what
+// went wrong (the menu is closed again then).
+quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter,
+                             QString *trouble = nullptr);
+
+} // namespace dialora::test
