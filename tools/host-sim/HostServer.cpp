@@ -145,9 +145,11 @@ void HostConnection::pumpFlood()
         m_floodTimer.stop();
         return;
     }
+    // In nanoseconds: whole milliseconds would drop a tenth of the rate at this interval.
     const double rate = m_server.floodRate() * 1e6;
-    m_floodBudget = std::min(m_floodBudget + rate * m_floodClock.restart() / 1000.0,
+    m_floodBudget = std::min(m_floodBudget + rate * double(m_floodClock.nsecsElapsed()) / 1e9,
                              double(kFloodBacklog));
+    m_floodClock.start();
     const qsizetype unit = floodUnit(m_server.faultMode());
     qint64 bytes = std::min(qint64(m_floodBudget), kFloodBacklog - m_socket->bytesToWrite());
     bytes -= bytes % unit;
