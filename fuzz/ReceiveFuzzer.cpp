@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                         : link::ReplyKind::Level;
         }
         meter->ReceiveBytes(read);
+        meter->ShowUnaskedReplies();
     }
     return 0;
 }

@@ -133,6 +133,8 @@ public:
     // The bytes of one read: each complete reply in them in turn, through the reply checks
     // and then its effect on the request cycle.
     void ReceiveBytes(QByteArrayView bytes);
+    // Shows the newest reply of each kind that answered no request, and forgets them.
+    void ShowUnaskedReplies();
 
     void OpenLink();
     void RGXClientConnect();
@@ -222,6 +224,7 @@ private:
     QPoint KeepOnScreen(qint64 left, qint64 top) const;
 
     void WaitForReply();
+    void ForgetUnaskedReplies();
 
     DesktopServices &m_services;
     // The window the mouse hook posts to, and the caption it was found by.
@@ -230,6 +233,15 @@ private:
         WindowHandle window = 0;
     } m_hookTarget;
     link::ReplyBuffer m_received;
+    // The newest reply of each kind (by link::ReplyKind) that answered no request. They are
+    // shown once a tick's time after the first of them came, so that a host flooding the
+    // link with replies costs a copy of each and repaints the meter no more often than its
+    // own polling does.
+    struct UnaskedReply {
+        bool present = false;
+        char bytes[link::kReplyLength];
+    } m_unasked[2];
+    QTimer m_unaskedTimer;
 };
 
 } // namespace dialora

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace dialora {
 
@@ -47,12 +48,16 @@ void TMainForm::ConfigureLink()
     tmrTick.setInterval(kTickIntervalMs);
     tmrTick.setTimerType(Qt::PreciseTimer);
     connect(&tmrTick, &QTimer::timeout, this, &TMainForm::tmrTickTimer);
+    m_unaskedTimer.setSingleShot(true);
+    m_unaskedTimer.setInterval(kTickIntervalMs);
+    connect(&m_unaskedTimer, &QTimer::timeout, this, &TMainForm::ShowUnaskedReplies);
 }
 
 void TMainForm::OpenLink()
 {
     RGXClient->Close();
     m_received.clear();
+    ForgetUnaskedReplies();
     RequestPending = RequestAbandoned = false;
     ValueErrorReported[0] = ValueErrorReported[1] = false;
     if (RGXClient->Active())
@@ -81,6 +86,7 @@ void TMainForm::RGXClientDisconnect()
 {
     tmrTick.stop();
     RGXClient->Close();
+    ForgetUnaskedReplies();
     LinkReady = false;
     RequestPending = false;
 }
@@ -166,32 +172,42 @@ void TMainForm::SendRequest()
     ReplyAcc = 0;
 }
 
-// Replies are handled in the order they came; of the replies that answer no request only the
-// newest of each kind is shown, once the read is through. Until then they are kept as bytes:
-// a host that floods the link with them costs no more than the read.
+// Replies are handled in the order they came. Of the replies that answer no request only the
+// newest of each kind is kept, as bytes, for ShowUnaskedReplies.
 void TMainForm::ReceiveBytes(QByteArrayView bytes)
 {
-    struct Unasked {
-        bool present = false;
-        char bytes[link::kReplyLength];
-    } unasked[2];
     m_received.append(bytes);
     QByteArrayView frame;
     while (m_received.takeReply(frame)) {
         const std::optional<link::ReplyKind> kind = link::FrameKind(frame);
         if (AnswersRequest(kind)) {
             if (kind)
-                unasked[int(*kind)].present = false; // older than the answer
+                m_unasked[int(*kind)].present = false; // older than the answer
             AnswerRequest(link::AcceptFrame(frame));
         } else if (kind) {
-            unasked[int(*kind)].present = true;
-            std::copy(frame.begin(), frame.end(), unasked[int(*kind)].bytes);
+            m_unasked[int(*kind)].present = true;
+            std::copy(frame.begin(), frame.end(), m_unasked[int(*kind)].bytes);
+            if (!m_unaskedTimer.isActive())
+                m_unaskedTimer.start();
         }
     }
-    for (const Unasked &reply : unasked) {
-        if (reply.present)
-            ShowValue(*link::AcceptFrame(QByteArrayView(reply.bytes, link::kReplyLength)));
+}
+
+void TMainForm::ShowUnaskedReplies()
+{
+    for (UnaskedReply &reply : m_unasked) {
+        if (!reply.present)
+            continue;
+        reply.present = false;
+        ShowValue(*link::AcceptFrame(QByteArrayView(reply.bytes, link::kReplyLength)));
     }
+}
+
+void TMainForm::ForgetUnaskedReplies()
+{
+    m_unaskedTimer.stop();
+    for (UnaskedReply &reply : m_unasked)
+        reply.present = false;
 }
 
 // The reply the host owes comes next; anything it sends while it owes nothing, and a good
@@ -242,9 +258,9 @@ bool TMainForm::ShowValue(const link::Reply &reply)
         else
             HandleFrequency(reply.field1, reply.field2, reply.value);
     } catch (...) {
-        if (!reported)
+        // Marked first: the box runs its own event loop, in which more values come in.
+        if (!std::exchange(reported, true))
             ShowException(std::current_exception());
-        reported = true;
         return false;
     }
     reported = false;

@@ -230,6 +230,23 @@ TEST_F(LinkTest, UnaskedRepliesShowTheNewestAndAskNothing)
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
 }
 
+// Unasked replies from many reads within a tick's time are shown once, the newest of each
+// kind: a host that floods the link cannot make the meter repaint at the rate it reads.
+TEST_F(LinkTest, UnaskedRepliesOfManyReadsAreShownOncePerTick)
+{
+    countReplies();
+    for (int read = 0; read < 100; ++read)
+        meter->ReceiveBytes("RX00-00000080.0;FX0000007074000;");
+    meter->ReceiveBytes("FX0000014074000;RX00-00000050.0;");
+    EXPECT_EQ(handled(link::ReplyKind::Level), 0) << "shown before a tick's time";
+    ASSERT_TRUE(pumpUntil([&] { return handled(link::ReplyKind::Level) > 0; }));
+    pumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(handled(link::ReplyKind::Level), 1);
+    EXPECT_EQ(handled(link::ReplyKind::Frequency), 1);
+    EXPECT_EQ(meter->LevelTarget, -50.0f);
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("14.074.000Hz"));
+}
+
 // A value that keeps failing is reported once; again only after a good value or a new link.
 TEST_F(LinkTest, ConversionErrorIsReportedOnceUntilAGoodValueOrANewLink)
 {

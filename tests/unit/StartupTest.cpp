@@ -339,6 +339,7 @@ TEST_F(StartupTest, RepliesBeforeTheLinkStartNothing)
     EXPECT_FALSE(form->LinkReady);
 
     form->ReceiveBytes("RX01-00000073.5;garbage;FX0100007074000;");
+    form->ShowUnaskedReplies(); // what a tick's time later brings
     EXPECT_EQ(form->CmdIndex, 0);
     EXPECT_EQ(form->RequestText(), QByteArray("RX01;"));
     EXPECT_FALSE(form->LinkReady);
