@@ -128,10 +128,9 @@ ScaleLook CurrentScaleLook(const TScale &scale)
              labelKey(*scale.Text4()), labelKey(*scale.Text5())}};
 }
 
-FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize size,
+FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize size,
                        const QPainter &painter)
 {
-    const ScaleLook look = CurrentScaleLook(scale);
     FaceKey key;
     key.size = size;
     key.pixelRatio = plainPixelRatio(painter, size);

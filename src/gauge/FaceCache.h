@@ -99,8 +99,9 @@ struct ScaleLook
 
 ScaleLook CurrentScaleLook(const TScale &scale);
 
-// The key of what `base` and `scale` draw now on a gauge of `size`, painted with `painter`.
-FaceKey CurrentFaceKey(const TBaseSettings &base, const TScale &scale, QSize size,
+// The key of what `base` and a scale of `look` draw on a gauge of `size`, painted with
+// `painter`.
+FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize size,
                        const QPainter &painter);
 
 // The still parts of a gauge's paint, composed into images once and drawn again until their

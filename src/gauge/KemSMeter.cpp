@@ -101,9 +101,9 @@ void TKemSMeter::AssignOwned(TNotifier &owned, const TNotifier &source)
 void TKemSMeter::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    PaintOn(painter);
-    // A partial paint leaves the rest of the window as it was, so it settles nothing.
     const ScaleLook look = CurrentScaleLook(*m_scale);
+    Paint(painter, look);
+    // A partial paint leaves the rest of the window as it was, so it settles nothing.
     if (visibleRegion().subtracted(event->region()).isEmpty())
         m_paintedLook = look;
     else if (m_paintedLook != look)
@@ -112,7 +112,12 @@ void TKemSMeter::paintEvent(QPaintEvent *event)
 
 void TKemSMeter::PaintOn(QPainter &painter)
 {
-    const FaceKey key = CurrentFaceKey(*m_baseSettings, *m_scale, size(), painter);
+    Paint(painter, CurrentScaleLook(*m_scale));
+}
+
+void TKemSMeter::Paint(QPainter &painter, const ScaleLook &look)
+{
+    const FaceKey key = CurrentFaceKey(*m_baseSettings, look, size(), painter);
     GdipPtr<GpGraphics> graphics;
     if (GdipCreateFromHDC(&painter, graphics) != Ok)
         return;

@@ -74,6 +74,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void Paint(QPainter &painter, const ScaleLook &look);
     void StyleChanged(TNotifier *sender);
     void UpdateIfScaleLookChanged();
     void AssignOwned(TNotifier &owned, const TNotifier &source);

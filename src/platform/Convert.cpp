@@ -101,19 +101,17 @@ QChar DecimalMark()
 
 double StrToFloat(const QString &text)
 {
-    const QString trimmed = text.trimmed();
     const QChar mark = DecimalMark();
-    QString plain = trimmed;
+    QString plain = text.trimmed();
+    bool ok = true;
     for (QChar &c : plain) {
-        const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e'
-            || c == u'E' || c == mark;
-        if (!allowed)
-            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        ok = ok
+            && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E'
+                || c == mark);
         if (c == mark)
             c = u'.';
     }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
+    const double value = ok ? QLocale::c().toDouble(plain, &ok) : 0.0;
     if (!ok || !std::isfinite(value))
         throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
