@@ -1,9 +1,11 @@
 // Cost of one paint of the S-meter face as replies arrive (the needle and the status line
 // change between paints), at the design size and at the largest size the stepped resizing
-// allows: drawn anew, drawn from the composed face, and, for scale, the blit of the finished
-// frame. All land on a premultiplied ARGB32 surface, the window system's backing-store format,
-// each through one painter. CPU time is the process's, so fills that the raster engine hands to
-// its worker threads count. Ends with the ratio of a paint from the composed face to the blit.
+// allows: drawn anew; drawn from the composed face while the status line alternates between
+// two texts, as it does for a level hovering about a value; drawn from the composed face with
+// a status text not shown lately; and, for scale, the blit of the finished frame. All land on
+// a premultiplied ARGB32 surface, the window system's backing-store format, each through one
+// painter. CPU time is the process's, so fills that the raster engine hands to its worker
+// threads count. Ends with the ratios of the paints from the composed face to the blit.
 #include "gauge/GaugeText.h"
 #include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
@@ -50,20 +52,33 @@ void nextReply(TKemSMeter &gauge, bool odd)
                                          : QStringLiteral("S7 -84.0 dBm"));
 }
 
+// A reply whose status line was not shown lately: the level climbs by a tenth of a dB.
+void newReply(TKemSMeter &gauge, int count)
+{
+    gauge.Neddle1()->SetValue(count % 2 ? 40 : 41);
+    gauge.Scale()->Text3()->SetValue(
+        QStringLiteral("S7 %1 dBm").arg(-100.0 + (count % 900) / 10.0, 0, 'f', 1));
+}
+
 void setLabel(benchmark::State &state, const TKemSMeter &gauge)
 {
     state.SetLabel(QStringLiteral("%1x%2").arg(gauge.width()).arg(gauge.height()).toStdString());
 }
 
-void paint(benchmark::State &state, int sizeStep, bool faceCached)
+enum class Texts { Alternating, New };
+
+void paint(benchmark::State &state, int sizeStep, bool faceCached, Texts texts = Texts::Alternating)
 {
     TKemSMeter gauge;
     startRunning(gauge, sizeStep);
     gauge.SetFaceCached(faceCached);
     QImage surface = surfaceFor(gauge);
-    bool odd = false;
+    int count = 0;
     for (auto _ : state) {
-        nextReply(gauge, odd = !odd);
+        if (texts == Texts::New)
+            newReply(gauge, ++count);
+        else
+            nextReply(gauge, ++count % 2);
         QPainter painter(&surface);
         gauge.PaintOn(painter);
     }
@@ -80,6 +95,11 @@ void BM_FullPaint(benchmark::State &state, int sizeStep)
 void BM_CachedPaint(benchmark::State &state, int sizeStep)
 {
     paint(state, sizeStep, true);
+}
+
+void BM_CachedPaintNewText(benchmark::State &state, int sizeStep)
+{
+    paint(state, sizeStep, true, Texts::New);
 }
 
 void BM_Blit(benchmark::State &state, int sizeStep)
@@ -105,6 +125,9 @@ BENCHMARK_CAPTURE(BM_FullPaint, design, kDesignStep)
 BENCHMARK_CAPTURE(BM_CachedPaint, design, kDesignStep)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CachedPaintNewText, design, kDesignStep)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Blit, design, kDesignStep)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
@@ -112,6 +135,9 @@ BENCHMARK_CAPTURE(BM_FullPaint, largest, kLargestStep)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CachedPaint, largest, kLargestStep)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CachedPaintNewText, largest, kLargestStep)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Blit, largest, kLargestStep)
@@ -142,11 +168,13 @@ public:
             };
             const double full = time("BM_FullPaint");
             const double cached = time("BM_CachedPaint");
+            const double newText = time("BM_CachedPaintNewText");
             const double blit = time("BM_Blit");
             if (cached > 0 && blit > 0)
-                std::printf("%-8s full %.1f us, from the face %.1f us, blit %.1f us: "
-                            "face / blit = %.1f, full / face = %.1f\n",
-                            size, full, cached, blit, cached / blit,
+                std::printf("%-8s full %.1f us, from the face %.1f us (a new status text "
+                            "%.1f us), blit %.1f us: face / blit = %.1f (new text %.1f), "
+                            "full / face = %.1f\n",
+                            size, full, cached, newText, blit, cached / blit, newText / blit,
                             full / cached);
         }
     }

@@ -4,6 +4,7 @@
 #include "gauge/GaugeText.h"
 #include "gauge/Scale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dialora {
@@ -45,25 +46,35 @@ FaceKey::Band bandKey(const TAlert &band)
             band.Color()};
 }
 
-// A transparent image the size of the gauge at `key`'s pixel ratio, with `draw` done on it by a
-// painter that has the target painter's render hints.
-QImage composeLayer(const FaceKey &key, const TFaceCache::Stage &draw)
+// Does `draw` on `image` through a painter with the target painter's render hints.
+void drawOn(QImage &image, const FaceKey &key, const TFaceCache::Stage &draw)
 {
-    QImage image(key.size * key.pixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(key.pixelRatio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(painter.renderHints(), false);
     painter.setRenderHints(key.hints, true);
     GdipPtr<GpGraphics> graphics;
     if (GdipCreateFromHDC(&painter, graphics) == Ok)
         draw(graphics.get());
+}
+
+// A transparent image the size of the gauge at `key`'s pixel ratio, with `draw` done on it.
+QImage composeLayer(const FaceKey &key, const TFaceCache::Stage &draw)
+{
+    QImage image(key.size * key.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.pixelRatio);
+    image.fill(Qt::transparent);
+    drawOn(image, key, draw);
     return image;
+}
+
+const QRgb *rowOf(const QImage &image, int y)
+{
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y));
 }
 
 int alphaAt(const QImage &image, int x, int y)
 {
-    return qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
+    return qAlpha(rowOf(image, y)[x]);
 }
 
 // The touched pixels of `image` as rectangles: runs along each row, joined with the same run
@@ -101,6 +112,27 @@ QList<QRect> inkRuns(const QImage &image)
     return runs;
 }
 
+// The smallest rectangle holding every pixel where two images of one size and format differ.
+QRect changedPixels(const QImage &before, const QImage &after)
+{
+    const int width = before.width();
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y) {
+        const QRgb *a = rowOf(before, y);
+        const QRgb *b = rowOf(after, y);
+        if (std::equal(a, a + width, b))
+            continue;
+        int left = 0;
+        while (a[left] == b[left])
+            ++left;
+        int right = width - 1;
+        while (a[right] == b[right])
+            --right;
+        changed |= QRect(QPoint(left, y), QPoint(right, y));
+    }
+    return changed;
+}
+
 bool fullyCoveredOrUntouched(const QImage &image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -126,6 +158,11 @@ ScaleLook CurrentScaleLook(const TScale &scale)
             {bandKey(*scale.Alert1()), bandKey(*scale.Alert2()), bandKey(*scale.Alert3())},
             {labelKey(*scale.Text1()), labelKey(*scale.Text2()), labelKey(*scale.Text3()),
              labelKey(*scale.Text4()), labelKey(*scale.Text5())}};
+}
+
+FaceKey::Readouts ReadoutsOf(const ScaleLook &look)
+{
+    return {look.labels[2], look.labels[3], look.labels[4]};
 }
 
 FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize size,
@@ -158,6 +195,7 @@ void TFaceCache::Compose(const FaceKey &key, const Stages &stages)
     m_usable = false;
     m_face = m_frame = QImage();
     m_frameInk.clear();
+    m_readoutPatches.Clear();
     if (!(key.pixelRatio > 0) || key.size.isEmpty())
         return;
 
@@ -204,10 +242,73 @@ bool TFaceCache::FaceStandsIn(const QImage &background) const
 void TFaceCache::DrawFace(GpGraphics *graphics) const
 {
     GdipDrawImagePointRectI(graphics, m_face, 0, 0, m_face.rect());
+    SetFaceState(graphics);
+}
+
+// The smoothing mode and clip that drawing the face leaves behind.
+void TFaceCache::SetFaceState(GpGraphics *graphics) const
+{
     GdipSetSmoothingMode(graphics, m_smoothing);
     if (m_clip)
         GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(), m_clip->height(),
                          CombineModeReplace);
+}
+
+// Composing a patch costs more than drawing the readouts a few times, so readouts seen once
+// are drawn directly and get their patch when they come back.
+void TFaceCache::DrawReadouts(GpGraphics *graphics, const FaceKey::Readouts &readouts,
+                              const Stage &draw)
+{
+    ReadoutPatch *patch =
+        m_readoutPatches.Find([&](const ReadoutPatch &p) { return p.readouts == readouts; });
+    m_readoutsFromPatch = false;
+    if (!patch) {
+        m_readoutPatches.Add(ReadoutPatch{readouts});
+        draw(graphics);
+        return;
+    }
+    if (!patch->composed)
+        *patch = ComposeReadouts(readouts, draw);
+    m_readoutsFromPatch = patch->standsIn;
+    if (!patch->standsIn)
+        draw(graphics);
+    else if (!patch->image.isNull())
+        GdipDrawImagePointRect(graphics, patch->image, REAL(patch->rect.x() / m_key->pixelRatio),
+                               REAL(patch->rect.y() / m_key->pixelRatio), patch->image.rect());
+}
+
+TFaceCache::ReadoutPatch TFaceCache::ComposeReadouts(const FaceKey::Readouts &readouts,
+                                                     const Stage &draw)
+{
+    ++m_readoutCompositions;
+    QImage drawn = m_face.copy();
+    drawOn(drawn, *m_key, [&](GpGraphics *graphics) {
+        SetFaceState(graphics);
+        draw(graphics);
+    });
+    const QRect touched = changedPixels(m_face, drawn);
+    if (touched.isEmpty())
+        return {readouts, true, true};
+    if (BlendsWithSurface(drawn, touched))
+        return {readouts, true, false};
+    return {readouts, true, true, drawn.copy(touched), touched};
+}
+
+// Whether a pixel the readouts changed in `drawn` was not opaque in the face and is not
+// covered by the frame: there drawing them blends with what lies under the gauge. The patch's
+// unchanged pixels are harmless: the face's pixels are opaque, untouched or under the frame.
+bool TFaceCache::BlendsWithSurface(const QImage &drawn, const QRect &touched) const
+{
+    for (int y = touched.top(); y <= touched.bottom(); ++y) {
+        const QRgb *face = rowOf(m_face, y);
+        const QRgb *withReadouts = rowOf(drawn, y);
+        const QRgb *frame = rowOf(m_frame, y);
+        for (int x = touched.left(); x <= touched.right(); ++x) {
+            if (withReadouts[x] != face[x] && qAlpha(face[x]) != 255 && qAlpha(frame[x]) != 255)
+                return true;
+        }
+    }
+    return false;
 }
 
 void TFaceCache::DrawFrame(GpGraphics *graphics, const Stage &frame) const

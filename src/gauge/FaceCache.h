@@ -2,6 +2,7 @@
 
 #include "gauge/Color.h"
 #include "gauge/Gdip.h"
+#include "gauge/RecentFirst.h"
 
 #include <QImage>
 #include <QList>
@@ -84,6 +85,8 @@ struct FaceKey
     std::array<Label, 2> stillLabels; // Text1 and Text2, drawn before the first readout line
 
     bool operator==(const FaceKey &) const = default;
+
+    using Readouts = std::array<Label, 3>; // Text3 to Text5, drawn over the face
 };
 
 // Everything the scale draws from: its part of the face and the readout lines. Equal looks
@@ -98,6 +101,7 @@ struct ScaleLook
 };
 
 ScaleLook CurrentScaleLook(const TScale &scale);
+FaceKey::Readouts ReadoutsOf(const ScaleLook &look);
 
 // The key of what `base` and a scale of `look` draw on a gauge of `size`, painted with
 // `painter`.
@@ -115,6 +119,13 @@ FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize s
 // that (no background, so its antialiased edges blend with the parent) is not used: the gauge
 // then draws everything anew. The frame image stands in for drawing the frame when each of its
 // pixels is either fully covered or untouched; otherwise the frame is drawn anew each paint.
+//
+// The readout lines change with replies, but a level hovering about a value shows a few texts
+// in turn, and the needle steps between replies under the same texts. So the face's pixels
+// with the last few sets of readouts drawn over them are kept as patches, each made when its
+// readouts come back. A patch stands in where every pixel the readouts change was opaque in
+// the face or is covered by the frame: there drawing them gives the same pixels whatever the
+// surface held.
 class TFaceCache
 {
 public:
@@ -131,14 +142,33 @@ public:
     bool Prepare(const FaceKey &key, const Stages &stages);
     // Draws the face and leaves the smoothing mode and clip as drawing it anew would have.
     void DrawFace(GpGraphics *graphics) const;
+    // Draws the readout lines over the drawn face: from a kept patch, or by `draw`.
+    void DrawReadouts(GpGraphics *graphics, const FaceKey::Readouts &readouts,
+                      const Stage &draw);
     void DrawFrame(GpGraphics *graphics, const Stage &frame) const;
 
     // How often the layers were composed.
     int Compositions() const { return m_compositions; }
+    // How often readout lines were drawn into a patch.
+    int ReadoutCompositions() const { return m_readoutCompositions; }
+    // Whether the last readouts drawn came from a patch.
+    bool ReadoutsFromPatch() const { return m_readoutsFromPatch; }
 
 private:
+    struct ReadoutPatch
+    {
+        FaceKey::Readouts readouts;
+        bool composed = false;
+        bool standsIn = false;
+        QImage image; // the face's pixels under `rect` with the readouts drawn; null if none
+        QRect rect;   // in device pixels
+    };
+
     void Compose(const FaceKey &key, const Stages &stages);
     bool FaceStandsIn(const QImage &background) const;
+    void SetFaceState(GpGraphics *graphics) const;
+    ReadoutPatch ComposeReadouts(const FaceKey::Readouts &readouts, const Stage &draw);
+    bool BlendsWithSurface(const QImage &drawn, const QRect &touched) const;
 
     std::optional<FaceKey> m_key;
     bool m_usable = false;
@@ -148,7 +178,10 @@ private:
     QImage m_frame;
     bool m_frameStandsIn = false;
     QList<QRect> m_frameInk; // the frame image's touched pixels, in runs per row
+    TRecentFirst<ReadoutPatch> m_readoutPatches{8};
     int m_compositions = 0;
+    int m_readoutCompositions = 0;
+    bool m_readoutsFromPatch = false;
 };
 
 } // namespace dialora

@@ -441,14 +441,20 @@ GpStatus GdipGetClipBoundsI(GpGraphics *graphics, QRect *bounds)
     return Ok;
 }
 
-GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const QImage &image, int x, int y,
-                                 const QRect &source)
+GpStatus GdipDrawImagePointRect(GpGraphics *graphics, const QImage &image, REAL x, REAL y,
+                                const QRect &source)
 {
     if (!graphics || image.isNull() || source.isEmpty())
         return InvalidParameter;
     const QPointF corner = QPointF(x, y) + QPointF(source.topLeft()) / image.devicePixelRatio();
     graphics->painter->drawImage(corner, image, source);
     return Ok;
+}
+
+GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const QImage &image, int x, int y,
+                                 const QRect &source)
+{
+    return GdipDrawImagePointRect(graphics, image, REAL(x), REAL(y), source);
 }
 
 } // namespace dialora

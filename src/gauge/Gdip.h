@@ -169,6 +169,8 @@ GpStatus GdipGetClipBoundsI(GpGraphics *graphics, QRect *bounds);
 // Draws the part `source` (in the image's own pixels) of an image whose top-left corner lies
 // at (x, y), at the image's device pixel ratio: an image composed at the surface's ratio lands
 // pixel for pixel.
+GpStatus GdipDrawImagePointRect(GpGraphics *graphics, const QImage &image, REAL x, REAL y,
+                                const QRect &source);
 GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const QImage &image, int x, int y,
                                  const QRect &source);
 

@@ -131,19 +131,19 @@ void TKemSMeter::Paint(QPainter &painter, const ScaleLook &look)
     };
     m_paintedFromFace = m_faceCached && m_face.Prepare(key, stages);
     if (m_paintedFromFace)
-        DrawFromFace(graphics.get());
+        DrawFromFace(graphics.get(), ReadoutsOf(look));
     else
         DrawEdge(graphics.get());
 }
 
 // The paint of DrawEdge with its still parts taken from the composed face and frame.
-void TKemSMeter::DrawFromFace(GpGraphics *graphics)
+void TKemSMeter::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts)
 {
     m_face.DrawFace(graphics);
     m_scale->m_clRectSize = size();
-    // Readout lines repeat their text from reply to reply (the status line is emptied and
-    // refilled), so their shaped text is kept too.
-    m_scale->DrawReadouts(graphics, TText::Layout::Kept);
+    m_face.DrawReadouts(graphics, readouts, [this](GpGraphics *g) {
+        m_scale->DrawReadouts(g, TText::Layout::Kept);
+    });
     DrawNeedles(graphics);
     m_face.DrawFrame(graphics, [this](GpGraphics *g) { DrawFrame(g); });
 }

@@ -63,6 +63,11 @@ public:
     // How often the still parts were composed, and whether the last paint drew them from the
     // composition (a face without background, say, is drawn anew every time).
     int FaceCompositions() const { return m_face.Compositions(); }
+    int ReadoutCompositions() const { return m_face.ReadoutCompositions(); }
+    bool PaintedReadoutsFromPatch() const
+    {
+        return m_paintedFromFace && m_face.ReadoutsFromPatch();
+    }
     bool PaintedFromFace() const { return m_paintedFromFace; }
     // Paints the gauge with `painter`, as the gauge paints itself on its parent.
     void PaintOn(QPainter &painter);
@@ -83,7 +88,7 @@ private:
     void DrawFrame(GpGraphics *graphics);
     void DrawMeters(GpGraphics *graphics);
     void DrawNeedles(GpGraphics *graphics);
-    void DrawFromFace(GpGraphics *graphics);
+    void DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts);
     void ScaleTexts(int steps);
 
     int m_idx = 1;

@@ -2,8 +2,6 @@
 
 #include "gauge/GaugeText.h"
 
-#include <algorithm>
-
 namespace dialora {
 
 TText::TText()
@@ -36,19 +34,13 @@ const GpStringLayout *TText::KeptLayoutFor(GpGraphics *graphics) const
     GdipGetDpiY(graphics, &dpi);
     const QString family = m_font.family();
     const int points = FontPoints(m_font);
-    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptLayout &layout) {
+    const KeptLayout *kept = m_kept.Find([&](const KeptLayout &layout) {
         return layout.value == m_value && layout.family == family && layout.points == points
             && layout.dpi == dpi;
     });
-    if (kept != m_kept.end()) {
-        std::rotate(m_kept.begin(), kept, kept + 1);
-    } else {
-        if (m_kept.size() == kKeptLayouts)
-            m_kept.pop_back();
-        m_kept.insert(m_kept.begin(),
-                      KeptLayout{m_value, family, points, dpi, MakeLayout(graphics)});
-    }
-    return m_kept.front().layout.get();
+    if (!kept)
+        kept = &m_kept.Add(KeptLayout{m_value, family, points, dpi, MakeLayout(graphics)});
+    return kept->layout.get();
 }
 
 void TText::Draw(GpGraphics *graphics, Layout layout) const

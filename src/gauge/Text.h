@@ -3,11 +3,11 @@
 #include "gauge/Color.h"
 #include "gauge/Gdip.h"
 #include "gauge/Notifier.h"
+#include "gauge/RecentFirst.h"
 
 #include <QFont>
 #include <QString>
 
-#include <vector>
 
 namespace dialora {
 
@@ -72,8 +72,7 @@ private:
     TColor m_color = 0;
     QFont m_font;
     QString m_value;
-    static constexpr std::size_t kKeptLayouts = 8;
-    mutable std::vector<KeptLayout> m_kept; // the most recently drawn first
+    mutable TRecentFirst<KeptLayout> m_kept{8};
 };
 
 } // namespace dialora

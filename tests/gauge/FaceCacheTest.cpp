@@ -67,7 +67,8 @@ std::unique_ptr<TKemSMeter> runningGauge(int sizeStep)
 struct Paints
 {
     QImage cached;
-    bool fromFace; // the cached paint drew from the composed face
+    bool fromFace;          // the cached paint drew from the composed face
+    bool readoutsFromPatch; // and its readouts from a patch of it
     QImage anew;
 };
 
@@ -81,6 +82,7 @@ Paints paintBothWays(TKemSMeter &gauge, qreal pixelRatio = 0)
     Paints paints;
     paints.cached = paint();
     paints.fromFace = gauge.PaintedFromFace();
+    paints.readoutsFromPatch = gauge.PaintedReadoutsFromPatch();
     gauge.SetFaceCached(false);
     paints.anew = paint();
     gauge.SetFaceCached(true);
@@ -165,10 +167,17 @@ TEST_P(FaceCacheThroughReplies, SamePixelsAsDrawingAnewAndComposedOnce)
     for (const Reply &reply : kReplies) {
         SCOPED_TRACE(reply.name);
         reply.apply(*gauge);
-        const Paints paints = paintBothWays(*gauge, surface.pixelRatio);
-        EXPECT_TRUE(paints.fromFace);
-        EXPECT_TRUE(paints.cached == paints.anew)
-            << "first difference " << firstDifference(paints.cached, paints.anew);
+        // Readouts not shown lately are drawn directly, then into a patch of the face, then
+        // from the patch.
+        for (int paint = 0; paint < 3; ++paint) {
+            SCOPED_TRACE(paint);
+            const Paints paints = paintBothWays(*gauge, surface.pixelRatio);
+            EXPECT_TRUE(paints.fromFace);
+            if (paint > 0)
+                EXPECT_TRUE(paints.readoutsFromPatch);
+            EXPECT_TRUE(paints.cached == paints.anew)
+                << "first difference " << firstDifference(paints.cached, paints.anew);
+        }
     }
     EXPECT_EQ(gauge->FaceCompositions(), 1) << "replies change nothing of the face";
 }
@@ -290,6 +299,53 @@ TEST(FaceCacheAfterAChange, FaceOverTheParentIsDrawnAnew)
     const Paints paints = paintBothWays(*gauge);
     EXPECT_FALSE(paints.fromFace);
     EXPECT_EQ(paints.cached, paints.anew);
+}
+
+TEST(ReadoutPatches, ComposedWhenReadoutsComeBackAndKeptForTheLastFew)
+{
+    const auto gauge = runningGauge(0);
+    const auto show = [&](const char *text) {
+        level(*gauge, 30, text, clWhite);
+        paintGauge(*gauge);
+    };
+    show("S6 -90.0 dBm");
+    EXPECT_EQ(gauge->ReadoutCompositions(), 0) << "readouts seen once are drawn directly";
+    show("S6 -90.0 dBm");
+    show("S6 -89.9 dBm");
+    show("S6 -89.9 dBm");
+    EXPECT_EQ(gauge->ReadoutCompositions(), 2);
+    show("S6 -90.0 dBm");
+    show("S6 -89.9 dBm");
+    EXPECT_EQ(gauge->ReadoutCompositions(), 2) << "a level hovering between two texts";
+
+    for (int i = 0; i < 8; ++i)
+        show(QStringLiteral("S6 -8%1.0 dBm").arg(i).toLatin1().constData());
+    show("S6 -90.0 dBm");
+    show("S6 -90.0 dBm");
+    EXPECT_EQ(gauge->ReadoutCompositions(), 3) << "pushed out by eight other texts";
+
+    gauge->BaseSettings()->SetGradientColor1(0x602000);
+    show("S6 -90.0 dBm");
+    show("S6 -90.0 dBm");
+    EXPECT_EQ(gauge->ReadoutCompositions(), 4) << "a new face drops its patches";
+}
+
+TEST(ReadoutPatches, ReadoutsOverThePartlyCoveredCornerAreDrawnAnew)
+{
+    // The rounded frame leaves its corners' pixels partly covered, where a readout blends
+    // with whatever lies under the gauge.
+    const auto gauge = runningGauge(0);
+    gauge->BaseSettings()->SetEdgePenLineJoin(true);
+    gauge->Scale()->Text3()->SetPosX(0);
+    gauge->Scale()->Text3()->SetPosY(0);
+    level(*gauge, 30, "MMMMMMMM", clYellow);
+    for (int paint = 0; paint < 3; ++paint) {
+        const Paints paints = paintBothWays(*gauge);
+        EXPECT_TRUE(paints.fromFace);
+        EXPECT_FALSE(paints.readoutsFromPatch);
+        EXPECT_TRUE(paints.cached == paints.anew)
+            << "first difference " << firstDifference(paints.cached, paints.anew);
+    }
 }
 
 // The main window's font is bold; the gauge inside it must still draw its texts regular, as
