@@ -47,11 +47,14 @@ QLineF TNeedle::Line(const TScale &scale) const
 void TNeedle::Draw(const TScale &scale, GpGraphics *graphics) const
 {
     const QLineF line = Line(scale);
-    GdipPtr<GpPen> pen;
-    GdipCreatePen1(kOpaqueRed, 1.0f, UnitWorld, pen);
-    GdipSetPenColor(pen.get(), ArgbFromColor(m_color));
-    GdipSetPenWidth(pen.get(), m_width);
-    GdipDrawLine(graphics, pen.get(), REAL(line.x1()), REAL(line.y1()), REAL(line.x2()),
+    GpPen *pen = m_pen.Get({m_color, m_width}, [this] {
+        GdipPtr<GpPen> made;
+        GdipCreatePen1(kOpaqueRed, 1.0f, UnitWorld, made);
+        GdipSetPenColor(made.get(), ArgbFromColor(m_color));
+        GdipSetPenWidth(made.get(), m_width);
+        return made;
+    });
+    GdipDrawLine(graphics, pen, REAL(line.x1()), REAL(line.y1()), REAL(line.x2()),
                  REAL(line.y2()));
 }
 

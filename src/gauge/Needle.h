@@ -2,9 +2,12 @@
 
 #include "gauge/Color.h"
 #include "gauge/Gdip.h"
+#include "gauge/KeptObject.h"
 #include "gauge/Notifier.h"
 
 #include <QLineF>
+
+#include <utility>
 
 namespace dialora {
 
@@ -51,6 +54,7 @@ private:
     float m_value = 0;
     TColor m_color = 0;
     bool m_enabled = false;
+    mutable TKeptObject<std::pair<TColor, float>, GpPen> m_pen;
 };
 
 } // namespace dialora

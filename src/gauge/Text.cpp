@@ -48,12 +48,15 @@ void TText::Draw(GpGraphics *graphics, Layout layout) const
     GdipPtr<GpStringLayout> made;
     const GpStringLayout *shaped =
         layout == Layout::Kept ? KeptLayoutFor(graphics) : (made = MakeLayout(graphics)).get();
-    GdipPtr<GpBrush> brush;
-    GdipCreateSolidFill(ArgbFromColor(m_color), brush);
+    GpBrush *brush = m_brush.Get(m_color, [this] {
+        GdipPtr<GpBrush> made;
+        GdipCreateSolidFill(ArgbFromColor(m_color), made);
+        return made;
+    });
     QRectF box;
     GdipMeasureStringLayout(shaped, QRectF(QPointF(m_posX, m_posY), QSizeF()), &box);
     box.translate(-box.width() / 2, -box.height() / 2);
-    GdipDrawStringLayout(graphics, shaped, box, brush.get());
+    GdipDrawStringLayout(graphics, shaped, box, brush);
 }
 
 } // namespace dialora

@@ -2,6 +2,7 @@
 
 #include "gauge/Color.h"
 #include "gauge/Gdip.h"
+#include "gauge/KeptObject.h"
 #include "gauge/Notifier.h"
 #include "gauge/RecentFirst.h"
 
@@ -73,6 +74,7 @@ private:
     QFont m_font;
     QString m_value;
     mutable TRecentFirst<KeptLayout> m_kept{8};
+    mutable TKeptObject<TColor, GpBrush> m_brush;
 };
 
 } // namespace dialora
