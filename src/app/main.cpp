@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "frmMain/MainForm.h"
 #include "frmSetup/SetupForm.h"
 #include "gauge/GaugeText.h"
@@ -9,6 +10,16 @@
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const dialora::CommandLine commandLine = dialora::ReadCommandLine(arguments);
+    if (!commandLine.startMeter) {
+        std::fputs(qPrintable(commandLine.output), stdout);
+        std::fputs(qPrintable(commandLine.error), stderr);
+        return commandLine.exitCode;
+    }
+
     // Placing the window beside another program and watching the mouse need X11.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");

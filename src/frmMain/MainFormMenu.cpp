@@ -2,6 +2,7 @@
 // locked host) by the gauge.
 #include "frmMain/MainForm.h"
 
+#include "frmMain/HelpDocument.h"
 #include "gauge/KemSMeter.h"
 
 #include <QCoreApplication>
@@ -162,7 +163,8 @@ void TMainForm::Help1Click()
 
 QString TMainForm::HelpPath() const
 {
-    return QCoreApplication::applicationDirPath() + u'/' + HelpFile;
+    return HelpDocumentPath(QCoreApplication::applicationDirPath(), HelpFile,
+                            InstalledDocFolder());
 }
 
 // The meter is not kept on top while the dialog is open, so the dialog stays in view.

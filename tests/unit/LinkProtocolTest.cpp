@@ -69,8 +69,9 @@ TEST_P(AcceptReplyTest, AcceptsOrDrops)
     EXPECT_EQ(FrameKind(frame), c.kind);
     const std::optional<Reply> framed = AcceptFrame(frame);
     ASSERT_EQ(framed.has_value(), c.kind.has_value());
-    if (framed)
+    if (framed) {
         EXPECT_EQ(framed->value, c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
