@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh machine: packages, build, then every test (unit tests
-# without a display, desktop tests each on their own Xvfb); then the same suite once more,
-# built with AddressSanitizer and UndefinedBehaviorSanitizer. Arguments go to both ctest runs;
-# DIALORA_TEST_BUILDS="plain" (or "sanitized") runs only one of them.
+# without a display, desktop tests each on their own Xvfb, and the checks of the install and
+# the Debian package); then the same suite once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, less the package checks, which belong to the plain build.
+# Arguments go to both ctest runs; DIALORA_TEST_BUILDS="plain" (or "sanitized") runs only one
+# of them.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build test
 
 BUILDS=${DIALORA_TEST_BUILDS:-plain sanitized}
 
