@@ -6,7 +6,7 @@
 # arguments run only those. Exits non-zero when a target finds a crash, a leak or a sanitizer
 # report; the input that caused it is left in build-fuzz/findings/.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build fuzz
 
 FUZZ_BUILD="$DIALORA_ROOT/build-fuzz"
 FUZZ_SECONDS=${DIALORA_FUZZ_SECONDS:-60}

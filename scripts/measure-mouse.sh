@@ -7,7 +7,7 @@
 # the meter. The windows and the pointer keep to the lower part of the screen, away from
 # the host's window and the meter beside it.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build demo
 source "$DIALORA_ROOT/scripts/desktop.sh"
 
 use_binaries

@@ -5,7 +5,7 @@
 # what desktop mouse events cost (scripts/measure-mouse.sh) unless DIALORA_MOUSE_SECONDS is
 # 0. DIALORA_BIN names other binaries to measure (see use_binaries in desktop.sh).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build demo
 source "$DIALORA_ROOT/scripts/desktop.sh"
 
 use_binaries

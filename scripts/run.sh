@@ -3,7 +3,7 @@
 # until the meter is closed; without a display both run for a few seconds on a virtual X
 # server and the script prints the path of a screenshot.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build demo
 source "$DIALORA_ROOT/scripts/desktop.sh"
 
 build_tree "$DIALORA_ROOT/build"

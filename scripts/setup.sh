@@ -1,34 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs (only those missing), then configures and
-# builds into build/. Sourced by run.sh and test.sh; safe to run again.
+# Installs the Debian packages of the groups a script needs (those missing only) and offers
+# build_tree to configure and build a tree. Each script names its groups as it sources this:
+#     source scripts/setup.sh build test
+# Run by itself, `scripts/setup.sh GROUP...` installs those groups. Safe to run again. The
+# groups:
+#   build          compilers, CMake, Qt, XCB and the test and benchmark libraries
+#   demo           a virtual X server with a window manager, screenshots, and the fonts the
+#                  meter's face names: the meter beside the stand-in host (run.sh, measure.sh)
+#   test           what the tests use beside the build: demo's desktop, the tools the desktop
+#                  tests drive it with, and package-check (test.sh)
+#   package-check  the Debian tools that check the install rules and the package
+#   fuzz           clang and its sanitizer runtimes (fuzz.sh)
 set -euo pipefail
 
 DIALORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-DIALORA_PACKAGES=(
-    # build
+# Each group's packages; "@name" stands for the packages of the group name.
+packages_build=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libxcb-record0-dev libsimpleini-dev
     libxcb-xtest0-dev # the mouse load tool of scripts/measure-mouse.sh
     libgtest-dev libbenchmark-dev
-    # fuzzing (scripts/fuzz.sh)
-    clang libclang-rt-14-dev
-    # desktop: virtual X server, window manager, input, window inspection, screenshots,
-    # monitor layouts
-    xvfb openbox xdotool x11-utils imagemagick x11-xserver-utils
-    xclip # the primary selection that a middle-click pastes
-    # fonts the meter's face names (sans, serif and Tahoma)
-    fonts-liberation fonts-wine
 )
+packages_demo=(
+    xvfb openbox x11-utils imagemagick
+    fonts-liberation fonts-wine # the meter's face names sans, serif and Tahoma
+)
+packages_test=(
+    @demo
+    xdotool # input
+    x11-xserver-utils # monitor layouts
+    xclip # the primary selection that a middle-click pastes
+    @package-check
+)
+packages_package_check=(
+    desktop-file-utils appstream lintian man-db groff-base
+    dpkg-dev file # CPack's shlibdeps: dpkg-shlibdeps, and file to find the binaries
+)
+packages_fuzz=(clang libclang-rt-14-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing_packages() {
-    local missing=()
+# add_group NAME: appends the packages of the group NAME to `wanted`.
+add_group() {
+    local list="packages_${1//-/_}[@]"
+    declare -p "packages_${1//-/_}" >/dev/null 2>&1 || {
+        echo "setup.sh: no group \"$1\" (build, demo, test, package-check, fuzz)" >&2
+        return 1
+    }
     local package
-    for package in "${DIALORA_PACKAGES[@]}"; do
+    for package in "${!list}"; do
+        if [[ $package == @* ]]; then
+            add_group "${package#@}" || return 1
+        else
+            wanted+=("$package")
+        fi
+    done
+}
+
+# install_groups GROUP...: installs the groups' packages that are missing.
+install_groups() {
+    local wanted=() missing=() group package
+    for group in "$@"; do add_group "$group" || return 1; done
+    for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$package")
     done
@@ -47,4 +83,4 @@ build_tree() {
     cmake --build "$dir" -j"$(nproc)"
 }
 
-install_missing_packages
+install_groups "$@"
