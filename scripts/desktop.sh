@@ -11,6 +11,19 @@ stop_children() {
     wait 2>/dev/null || true
 }
 
+# wait_until WHAT SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds; when it
+# has not within SECONDS, says that WHAT did not come up and fails.
+wait_until() {
+    local what=$1 seconds=$2 tries
+    shift 2
+    for ((tries = seconds * 20; tries > 0; tries--)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    echo "$what did not come up within $seconds s" >&2
+    return 1
+}
+
 have_display() {
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
@@ -22,13 +35,14 @@ start_virtual_display() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
     xserver=$!
     children+=($xserver)
-    for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
+    wait_until "the virtual X server (Xvfb)" 5 test -s "$fdfile" || { rm -f "$fdfile"; return 1; }
     export DISPLAY=":$(tr -d '\n' <"$fdfile")"
     rm -f "$fdfile"
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
     openbox --sm-disable --startup "touch $fdfile" >/dev/null 2>&1 &
     children+=($!)
-    for _ in $(seq 100); do [ -e "$fdfile" ] && break; sleep 0.05; done
+    wait_until "the window manager (openbox) on the virtual display $DISPLAY" 5 test -e "$fdfile" \
+        || return 1
     rm -f "$fdfile"
 }
 
@@ -38,7 +52,8 @@ start_host() {
     ready=$(mktemp)
     "$BIN/ObrinRGX" --port "$PORT" --geometry 300,200,480,300 "$@" >"$ready" 2>&1 &
     children+=($!)
-    for _ in $(seq 100); do grep -q listening "$ready" && break; sleep 0.05; done
+    wait_until "the stand-in host ObrinRGX on port $PORT" 5 grep -q listening "$ready" \
+        || { cat "$ready" >&2; rm -f "$ready"; return 1; }
     rm -f "$ready"
 }
 

@@ -69,7 +69,8 @@ start_load_windows() {
     ready=$(mktemp)
     "$LOAD" --windows "$LOAD_WINDOWS" --seconds 0 --stay >"$ready" &
     children+=($!)
-    for _ in $(seq 200); do grep -q windows "$ready" && break; sleep 0.05; done
+    wait_until "the $LOAD_WINDOWS load windows" 10 grep -q windows "$ready" \
+        || { rm -f "$ready"; return 1; }
     rm -f "$ready"
 }
 
