@@ -354,9 +354,12 @@ protected:
                         .succeeded());
         ASSERT_TRUE(waitUntil([&] { return hostWindowState() == QStringLiteral("Iconic"); }))
             << hostWindowState().toStdString();
-        // openbox shrinks the frame away for a moment before it stands still again.
-        ASSERT_TRUE(waitUntil([&] { return hostAt(hostStart); }))
-            << describe(session.outerFrameGeometry(hostWindow));
+        // openbox shrinks the frame away over a few steps after the state has changed, and
+        // hides it and puts it back in place only at their end: the meter must not start
+        // while the frame is on its way.
+        ASSERT_TRUE(waitUntil([&] {
+            return !session.outerFrameViewable(hostWindow) && hostAt(hostStart);
+        })) << describe(session.outerFrameGeometry(hostWindow));
     }
 
     // "Normal" or "Iconic" while a window manager looks after the window.

@@ -305,8 +305,12 @@ TEST_P(X11DesktopServicesTest, MinimizedWindowStaysVisibleAndAnUnmappedOneIsNot)
         EXPECT_TRUE(hiddenByTheManager());
         EXPECT_TRUE(m_services->isWindowVisible(shown.window)) << "minimised";
         EXPECT_EQ(m_services->findWindow(title), shown.window);
-        // The manager shrinks the frame away for a moment; then it stands where it was.
-        EXPECT_TRUE(waitUntil([&] { return m_services->windowRect(shown.window) == shownRect; }))
+        // The manager shrinks the frame away over a few steps; once it has hidden the frame,
+        // the window stands where it was.
+        EXPECT_TRUE(waitUntil([&] {
+            return !m_session->outerFrameViewable(shown.window)
+                && m_services->windowRect(shown.window) == shownRect;
+        }))
             << ::testing::PrintToString(m_services->windowRect(shown.window));
         // Restored, so that unmapping it below reaches the manager as its program's doing.
         ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),

@@ -219,7 +219,7 @@ std::optional<quint32> DesktopSession::parentWindow(quint32 window) const
     return *parent == *root ? 0 : quint32(*parent);
 }
 
-std::optional<QRect> DesktopSession::outerFrameGeometry(quint32 window) const
+std::optional<quint32> DesktopSession::outermostAncestor(quint32 window) const
 {
     quint32 outermost = window;
     for (;;) {
@@ -227,11 +227,22 @@ std::optional<QRect> DesktopSession::outerFrameGeometry(quint32 window) const
         if (!parent)
             return std::nullopt;
         if (*parent == 0)
-            break;
+            return outermost;
         outermost = *parent;
     }
-    const ToolResult info =
-        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(outermost)});
+}
+
+ToolResult DesktopSession::outerFrameInfo(quint32 window) const
+{
+    const std::optional<quint32> outermost = outermostAncestor(window);
+    if (!outermost)
+        return {};
+    return runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId(*outermost)});
+}
+
+std::optional<QRect> DesktopSession::outerFrameGeometry(quint32 window) const
+{
+    const ToolResult info = outerFrameInfo(window);
     const auto left = reportedNumber(info.output, QStringLiteral("Absolute upper-left X"));
     const auto top = reportedNumber(info.output, QStringLiteral("Absolute upper-left Y"));
     const auto width = reportedNumber(info.output, QStringLiteral("Width"));
@@ -241,6 +252,12 @@ std::optional<QRect> DesktopSession::outerFrameGeometry(quint32 window) const
         return std::nullopt;
     // xwininfo places the upper-left corner outside the border but gives the size inside it.
     return QRect(int(*left), int(*top), int(*width + 2 * *border), int(*height + 2 * *border));
+}
+
+bool DesktopSession::outerFrameViewable(quint32 window) const
+{
+    const ToolResult info = outerFrameInfo(window);
+    return info.succeeded() && info.output.contains(QStringLiteral("Map State: IsViewable"));
 }
 
 std::optional<QString> waitForLine(QProcess &process, const QString &prefix,

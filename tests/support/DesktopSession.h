@@ -67,6 +67,9 @@ public:
     // included: under a window manager its frame, otherwise the window itself. Taken from
     // xwininfo, so it does not depend on the code under test. Nothing when the window is gone.
     std::optional<QRect> outerFrameGeometry(quint32 window) const;
+    // Whether that outermost ancestor is shown: false once a window manager has hidden the
+    // frame of a minimised window, and when the window is gone.
+    bool outerFrameViewable(quint32 window) const;
 
 private:
     std::unique_ptr<QProcess> launch(const QString &program, const QStringList &arguments,
@@ -75,6 +78,9 @@ private:
     void startDisplay();
     void startOpenbox();
     std::optional<quint32> parentWindow(quint32 window) const;
+    std::optional<quint32> outermostAncestor(quint32 window) const;
+    // xwininfo's report on the outermost ancestor; not succeeded when the window is gone.
+    ToolResult outerFrameInfo(quint32 window) const;
 
     QString m_startError;
     QString m_display;
