@@ -357,9 +357,12 @@ TEST_P(BadQrgOffsetTest, IsReportedAndTheRestIsRead)
 
     LoadSettings(QStringLiteral("Rx1"), settings, m_recorder.function());
 
-    expectOneError({QStringLiteral("'%1' is not a valid integer value")
-                            .arg(QString::fromLatin1(GetParam().value)),
-                    settingsFile()});
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports().first().caption, QStringLiteral("Error"));
+    EXPECT_EQ(reports().first().text,
+              QStringLiteral("'%1' is not a valid integer value\nThe frequency offset "
+                             "\"QrgOffset\" in %2 is taken as 0.")
+                      .arg(QString::fromLatin1(GetParam().value), settingsFile()));
     EXPECT_EQ(settings.QrgOffset, 0u);
     EXPECT_TRUE(settings.QrgOffsetOn);
     EXPECT_FALSE(settings.QrgVisible);
