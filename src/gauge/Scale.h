@@ -153,9 +153,8 @@ private:
     template <typename T>
     void StoreGeometry(T &field, const T &value)
     {
-        if (field == value)
+        if (!Replace(field, value))
             return;
-        field = value;
         PassGeometryToBands();
         Changed();
     }
