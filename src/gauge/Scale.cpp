@@ -1,5 +1,6 @@
 #include "gauge/Scale.h"
 
+#include "gauge/Angle.h"
 #include "gauge/GaugeText.h"
 #include "gauge/Truncate.h"
 
@@ -9,7 +10,6 @@ namespace dialora {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // The S-meter grid: S-unit ticks 6 units apart up to S9, then ticks 10 units apart, counted
 // in "+10" steps; both scaled by Multip.
 constexpr int kSUnitStep = 6;
@@ -97,7 +97,7 @@ float TScale::ValueAngle(float value) const
 
 QPointF TScale::DialPoint(double radius, double angle) const
 {
-    const double radians = angle * kPi / 180;
+    const double radians = DegreesToRadians(angle);
     return QPointF(m_centerX + radius * std::cos(radians), m_centerY + radius * std::sin(radians));
 }
 

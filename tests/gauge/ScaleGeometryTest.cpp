@@ -1,6 +1,7 @@
 // Where things lie on the dial: the scale angle, dial points, the tick grid, band angles and
 // the needle's line. Pure arithmetic; nothing is painted.
 #include "gauge/Alert.h"
+#include "gauge/Angle.h"
 #include "gauge/Gdip.h"
 #include "gauge/Needle.h"
 #include "gauge/Scale.h"
@@ -24,6 +25,18 @@ void useMeterDial(TScale &scale)
     scale.SetArcSweep(50);
     scale.SetCenterX(132);
     scale.SetCenterY(285);
+}
+
+TEST(Angle, DegreesBecomeRadians)
+{
+    struct Case {
+        double degrees;
+        double radians;
+    };
+    const Case cases[] = {{0, 0},          {90, M_PI / 2},        {180, M_PI},
+                          {-45, -M_PI / 4}, {270, 3 * M_PI / 2}, {720, 4 * M_PI}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(DegreesToRadians(c.degrees), c.radians) << c.degrees;
 }
 
 TEST(ScaleAngle, MapsTheRangeOntoTheSweep)
