@@ -25,7 +25,7 @@ namespace {
 using dialora::TKemSMeter;
 
 constexpr int kDesignStep = 0;
-constexpr int kLargestStep = TKemSMeter::kMaxHeight - 105;
+constexpr int kLargestStep = dialora::kMaxSizeStep;
 
 QImage surfaceFor(const TKemSMeter &gauge)
 {

@@ -184,7 +184,7 @@ public:
     void ResizeMeter(int steps);
 
     // Following the host's window: every mouse event of the desktop comes back to this window
-    // as the posted message 1735.
+    // as the posted message kFollowMessage.
     void InstallHostFollowing();
     void MouseHookProc(int code, quint32 message, quintptr event);
     void AppMessage(const PostedMessage &message);

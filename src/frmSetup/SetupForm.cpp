@@ -24,8 +24,6 @@ namespace dialora {
 
 namespace {
 
-constexpr int kMaxSizeSteps = 25;
-
 QLabel *addLabel(QWidget *page, const char *text, int left, int top)
 {
     auto *label = new QLabel(QString::fromLatin1(text), page);
@@ -289,8 +287,8 @@ void TSetupFrm::UpDownFactorClick(Arrow arrow)
 {
     const int step = arrow == Arrow::Next ? 1 : -1;
     m_main.Xfactor += step;
-    if (m_main.Xfactor > kMaxSizeSteps || m_main.Xfactor < -kMaxSizeSteps) {
-        m_main.Xfactor = qBound(-kMaxSizeSteps, m_main.Xfactor, kMaxSizeSteps);
+    if (m_main.Xfactor > kMaxSizeStep || m_main.Xfactor < kMinSizeStep) {
+        m_main.Xfactor = qBound(kMinSizeStep, m_main.Xfactor, kMaxSizeStep);
         return;
     }
     m_main.ResizeMeter(step);

@@ -26,30 +26,27 @@ void TAlert::SetMaxValue(float value)
         m_maxValue = value;
 }
 
-std::optional<TAlert::Geometry> TAlert::ArcGeometry() const
+std::optional<TAlert::Geometry> TAlert::ArcGeometry(const Frame &frame) const
 {
-    if (m_maxValue == 0)
+    if (frame.maxValue == 0)
         return std::nullopt;
-    const float startOffset = float(double(m_startValue) / m_maxValue * m_arcSweep);
-    const float sweep = float(double(m_endValue) / m_maxValue * m_arcSweep - startOffset);
+    const float startOffset = float(double(m_startValue) / frame.maxValue * frame.arcSweep);
+    const float sweep = float(double(m_endValue) / frame.maxValue * frame.arcSweep - startOffset);
     // Whole pixels: the centre and radius are integers, widened so that no sum overflows.
     const double radius = m_radius;
-    const QRectF square(double(m_center.x()) - radius, double(m_center.y()) - radius, 2 * radius,
-                        2 * radius);
-    return Geometry{square, float(double(m_arcStart) + startOffset), sweep};
+    const QRectF square(double(frame.center.x()) - radius, double(frame.center.y()) - radius,
+                        2 * radius, 2 * radius);
+    return Geometry{square, float(double(frame.arcStart) + startOffset), sweep};
 }
 
-void TAlert::Draw(GpGraphics *graphics) const
+void TAlert::Draw(GpGraphics *graphics, const Geometry &arc) const
 {
-    const std::optional<Geometry> arc = ArcGeometry();
-    if (!arc)
-        return;
     GdipPtr<GpPen> pen;
     GdipCreatePen1(ArgbFromColor(m_color), REAL(m_size), UnitWorld, pen);
     GdipSetSmoothingMode(graphics, SmoothingModeHighQuality);
-    const QRectF &square = arc->square;
+    const QRectF &square = arc.square;
     GdipDrawArc(graphics, pen.get(), REAL(square.x()), REAL(square.y()), REAL(square.width()),
-                REAL(square.height()), arc->startAngle, arc->sweepAngle);
+                REAL(square.height()), arc.startAngle, arc.sweepAngle);
 }
 
 } // namespace dialora

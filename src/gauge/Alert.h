@@ -11,10 +11,10 @@
 
 namespace dialora {
 
-// A coloured band of the dial: a thick arc on the circle of `Radius` around `Center`, from the
-// angle of `StartValue` to the angle of `EndValue`. Band values count from 0 at `ArcStart`;
-// `MaxValue` lies at `ArcStart` + `ArcSweep`. The scale hands over that geometry (the drawing
-// parameters) before each draw; those writes never notify.
+// A coloured band of the dial: a thick arc on the circle of `Radius` around the scale's centre,
+// from the angle of `StartValue` to the angle of `EndValue`. Band values count from 0 at the
+// scale's ArcStart; the frame's maxValue lies at ArcStart + ArcSweep. Where a band lies is
+// computed from the scale's frame (TScale::BandGeometry), so drawing changes nothing here.
 class TAlert : public TNotifier
 {
 public:
@@ -38,8 +38,9 @@ public:
     TColor Color() const { return m_color; }
     void SetColor(TColor value) { Store(m_color, value); }
 
-    // Drawing parameters. MinValue and MaxValue refuse a value that would not keep
-    // MinValue < MaxValue.
+    // The scale's frame as it last handed it over (TScale::PassGeometry), which it does
+    // whenever its geometry changes; drawing does not read these. They never notify.
+    // MinValue and MaxValue refuse a value that would not keep MinValue < MaxValue.
     float MinValue() const { return m_minValue; }
     void SetMinValue(float value);
     float MaxValue() const { return m_maxValue; }
@@ -51,17 +52,26 @@ public:
     QPoint &Center() { return m_center; }
     QPoint Center() const { return m_center; }
 
+    // What a band is laid out in: the value at the end of the arc, in band units, the arc's
+    // angles and the centre in whole pixels.
+    struct Frame
+    {
+        float maxValue;
+        float arcStart;
+        float arcSweep;
+        QPoint center;
+    };
     struct Geometry
     {
         QRectF square; // bounds of the band's circle
         float startAngle;
         float sweepAngle;
     };
-    // Where the band lies, or nothing while MaxValue is 0 (no scale has handed over a range
-    // yet, and the values would divide by zero).
-    std::optional<Geometry> ArcGeometry() const;
+    // Where the band lies in `frame`, or nothing while the frame's maxValue is 0 (the values
+    // would divide by zero).
+    std::optional<Geometry> ArcGeometry(const Frame &frame) const;
 
-    void Draw(GpGraphics *graphics) const;
+    void Draw(GpGraphics *graphics, const Geometry &arc) const;
 
 private:
     bool m_enabled = false;

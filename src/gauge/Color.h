@@ -7,6 +7,8 @@ namespace dialora {
 // A colour as the settings store it: 0x00BBGGRR. The top byte is ignored when drawing, so
 // system-colour references are not resolved.
 using TColor = quint32;
+// A colour as the drawing layer takes it: 0xAARRGGBB.
+using ARGB = quint32;
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clRed = 0x0000FF;
@@ -20,9 +22,22 @@ inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clBackground = 0xFF000001;
 inline constexpr TColor clWindowText = 0xFF000008;
 
+// A TColor as an opaque ARGB value 0xFFRRGGBB.
+constexpr ARGB ArgbFromColor(TColor color)
+{
+    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+inline constexpr ARGB kOpaqueRed = ArgbFromColor(clRed);
+
+inline QColor QColorFromArgb(ARGB argb)
+{
+    return QColor::fromRgba(argb);
+}
+
 inline QColor toQColor(TColor color)
 {
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    return QColorFromArgb(ArgbFromColor(color));
 }
 
 } // namespace dialora

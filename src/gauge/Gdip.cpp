@@ -1,5 +1,7 @@
 #include "gauge/Gdip.h"
 
+#include "gauge/Angle.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
@@ -83,16 +85,11 @@ bool isFiniteRect(const QRectF &rect)
     return allFinite({REAL(rect.x()), REAL(rect.y()), REAL(rect.width()), REAL(rect.height())});
 }
 
-QColor colorFromArgb(ARGB argb)
-{
-    return QColor::fromRgba(argb);
-}
-
 // The gradient's start and end points for `angle` inside `box`: colour lines run across the
 // angle's direction, the first and the last through the two corners furthest apart along it.
 QLineF gradientLine(const QRectF &box, qreal angle)
 {
-    const qreal radians = qDegreesToRadians(angle);
+    const qreal radians = DegreesToRadians(angle);
     const QPointF direction(std::cos(radians), std::sin(radians));
     const qreal reach =
         (std::abs(direction.x()) * box.width() + std::abs(direction.y()) * box.height()) / 2;
@@ -179,7 +176,7 @@ GpStatus GdipGetSmoothingMode(GpGraphics *graphics, SmoothingMode *mode)
 
 GpStatus GdipCreateSolidFill(ARGB color, GdipPtr<GpBrush> &brush)
 {
-    brush.reset(new GpBrush{QBrush(colorFromArgb(color))});
+    brush.reset(new GpBrush{QBrush(QColorFromArgb(color))});
     return Ok;
 }
 
@@ -192,8 +189,8 @@ GpStatus GdipCreateLineBrushFromRectWithAngleI(const QRect &rect, ARGB color1, A
     const QRectF box = isAngleScalable ? QRectF(0, 0, 1, 1) : QRectF(rect);
     const QLineF line = gradientLine(box, angle);
     QLinearGradient gradient(line.p1(), line.p2());
-    gradient.setColorAt(0, colorFromArgb(color1));
-    gradient.setColorAt(1, colorFromArgb(color2));
+    gradient.setColorAt(0, QColorFromArgb(color1));
+    gradient.setColorAt(1, QColorFromArgb(color2));
     gradient.setSpread(QGradient::RepeatSpread);
     QBrush qbrush(gradient);
     if (isAngleScalable)
@@ -208,7 +205,7 @@ GpStatus GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GdipPtr<GpPen> &pen
         return InvalidParameter;
     if (unit != UnitWorld)
         return NotImplemented;
-    pen.reset(new GpPen{defaultPen(QBrush(colorFromArgb(color)), width)});
+    pen.reset(new GpPen{defaultPen(QBrush(QColorFromArgb(color)), width)});
     return Ok;
 }
 
@@ -226,7 +223,7 @@ GpStatus GdipSetPenColor(GpPen *pen, ARGB color)
 {
     if (!pen)
         return InvalidParameter;
-    pen->pen.setBrush(QBrush(colorFromArgb(color)));
+    pen->pen.setBrush(QBrush(QColorFromArgb(color)));
     return Ok;
 }
 

@@ -25,7 +25,6 @@ class QPainter;
 namespace dialora {
 
 using REAL = float;
-using ARGB = quint32;
 
 enum GpStatus {
     Ok = 0,
@@ -81,14 +80,6 @@ struct GdipDelete
 
 template <typename T>
 using GdipPtr = std::unique_ptr<T, GdipDelete>;
-
-// A TColor (0x00BBGGRR, top byte ignored) as an opaque ARGB value 0xFFRRGGBB.
-constexpr ARGB ArgbFromColor(TColor color)
-{
-    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
-}
-
-constexpr ARGB kOpaqueRed = 0xFFFF0000u;
 
 // A graphics object on an active painter: smoothing off, no clip, the painter's current
 // transform as the world transform's reset state.

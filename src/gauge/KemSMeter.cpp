@@ -123,10 +123,7 @@ void TKemSMeter::Paint(QPainter &painter, const ScaleLook &look)
         return;
     const TFaceCache::Stages stages{
         [this](GpGraphics *g) { DrawBackground(g); },
-        [this](GpGraphics *g) {
-            m_scale->m_clRectSize = size();
-            m_scale->DrawDial(g);
-        },
+        [this](GpGraphics *g) { m_scale->DrawDial(g, size()); },
         [this](GpGraphics *g) { DrawFrame(g); },
     };
     m_paintedFromFace = m_faceCached && m_face.Prepare(key, stages);
@@ -140,7 +137,6 @@ void TKemSMeter::Paint(QPainter &painter, const ScaleLook &look)
 void TKemSMeter::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts)
 {
     m_face.DrawFace(graphics);
-    m_scale->m_clRectSize = size();
     m_face.DrawReadouts(graphics, readouts, [this](GpGraphics *g) {
         m_scale->DrawReadouts(g, TText::Layout::Kept);
     });
@@ -148,14 +144,14 @@ void TKemSMeter::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &rea
     m_face.DrawFrame(graphics, [this](GpGraphics *g) { DrawFrame(g); });
 }
 
-void TKemSMeter::DrawEdge(GpGraphics *graphics)
+void TKemSMeter::DrawEdge(GpGraphics *graphics) const
 {
     DrawBackground(graphics);
     DrawMeters(graphics);
     DrawFrame(graphics);
 }
 
-void TKemSMeter::DrawBackground(GpGraphics *graphics)
+void TKemSMeter::DrawBackground(GpGraphics *graphics) const
 {
     const TBaseSettings &base = *m_baseSettings;
     const std::optional<QRect> inner = innerRect(base, size());
@@ -169,7 +165,7 @@ void TKemSMeter::DrawBackground(GpGraphics *graphics)
                        inner->height());
 }
 
-void TKemSMeter::DrawFrame(GpGraphics *graphics)
+void TKemSMeter::DrawFrame(GpGraphics *graphics) const
 {
     const TBaseSettings &base = *m_baseSettings;
     const qint64 pen = base.EdgePenSize();
@@ -193,14 +189,13 @@ void TKemSMeter::DrawFrame(GpGraphics *graphics)
                        inner->height());
 }
 
-void TKemSMeter::DrawMeters(GpGraphics *graphics)
+void TKemSMeter::DrawMeters(GpGraphics *graphics) const
 {
-    m_scale->m_clRectSize = size();
-    m_scale->Draw(graphics);
+    m_scale->Draw(graphics, size());
     DrawNeedles(graphics);
 }
 
-void TKemSMeter::DrawNeedles(GpGraphics *graphics)
+void TKemSMeter::DrawNeedles(GpGraphics *graphics) const
 {
     // The level needle lies over the peak needle.
     for (TNeedle *neddle : {Neddle2(), Neddle1(), Neddle3()}) {

@@ -83,11 +83,11 @@ private:
     void StyleChanged(TNotifier *sender);
     void UpdateIfScaleLookChanged();
     void AssignOwned(TNotifier &owned, const TNotifier &source);
-    void DrawEdge(GpGraphics *graphics);
-    void DrawBackground(GpGraphics *graphics);
-    void DrawFrame(GpGraphics *graphics);
-    void DrawMeters(GpGraphics *graphics);
-    void DrawNeedles(GpGraphics *graphics);
+    void DrawEdge(GpGraphics *graphics) const;
+    void DrawBackground(GpGraphics *graphics) const;
+    void DrawFrame(GpGraphics *graphics) const;
+    void DrawMeters(GpGraphics *graphics) const;
+    void DrawNeedles(GpGraphics *graphics) const;
     void DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts);
     void ScaleTexts(int steps);
 

@@ -1,5 +1,6 @@
 #include "gauge/Needle.h"
 
+#include "gauge/Angle.h"
 #include "gauge/Scale.h"
 
 #include <algorithm>
@@ -38,7 +39,8 @@ void TNeedle::SetWidth(float value)
 
 QLineF TNeedle::Line(const TScale &scale) const
 {
-    const double radians = float(scale.ValueAngle(m_value) * 3.141592653589793 / 180);
+    // The needle's direction is worked out at float precision.
+    const double radians = float(DegreesToRadians(scale.ValueAngle(m_value)));
     const QPointF centre(scale.CenterX(), scale.CenterY());
     const QPointF direction(std::cos(radians), std::sin(radians));
     return QLineF(centre + direction, centre + double(m_radius) * direction);

@@ -32,15 +32,22 @@ protected:
     }
     void SetNotifying(bool on) { m_notifying = on; }
 
-    // Stores `value` into `field` and notifies, unless they are already equal. Floats compare
-    // exactly, so a NaN always counts as a change.
+    // Stores `value` into `field` unless they are already equal, and says whether it did.
+    // Floats compare exactly, so a NaN always counts as a change.
+    template <typename T>
+    static bool Replace(T &field, const T &value)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        return true;
+    }
+    // Replace, and notify when the value changed.
     template <typename T>
     void Store(T &field, const T &value)
     {
-        if (field == value)
-            return;
-        field = value;
-        Changed();
+        if (Replace(field, value))
+            Changed();
     }
 
 private:

@@ -1,7 +1,5 @@
 #include "gauge/SMeterFace.h"
 
-#include "gauge/KemSMeter.h"
-
 #include <cmath>
 
 namespace dialora {
@@ -121,7 +119,7 @@ void applyScale(TScale &scale)
 
 void ApplySMeterFace(TKemSMeter &gauge)
 {
-    gauge.setGeometry(0, 0, 264, 105);
+    gauge.setGeometry(QRect(QPoint(0, 0), kSMeterFaceSize));
     gauge.setToolTip(QStringLiteral("\"Right Click for Menu\""));
     applyBaseSettings(*gauge.BaseSettings());
     applyScale(*gauge.Scale());

@@ -1,5 +1,6 @@
 #include "gauge/Scale.h"
 
+#include "gauge/Angle.h"
 #include "gauge/GaugeText.h"
 #include "gauge/Truncate.h"
 
@@ -9,7 +10,6 @@ namespace dialora {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // The S-meter grid: S-unit ticks 6 units apart up to S9, then ticks 10 units apart, counted
 // in "+10" steps; both scaled by Multip.
 constexpr int kSUnitStep = 6;
@@ -22,6 +22,14 @@ constexpr std::size_t kFirstReadout = 2;
 
 TScale::TScale()
 {
+    for (auto &alert : m_alerts) {
+        alert = std::make_unique<TAlert>();
+        alert->OnChange = [this](TNotifier *sender) { StyleChanged(sender); };
+    }
+    for (auto &text : m_texts) {
+        text = std::make_unique<TText>();
+        text->OnChange = [this](TNotifier *sender) { StyleChanged(sender); };
+    }
     SetNotifying(false);
     SetArcColor(clBlack);
     SetArcRadius(290);
@@ -38,17 +46,10 @@ TScale::TScale()
     SetEnabled(true);
     SetMinValue(0);
     SetMaxValue(114);
-    for (auto &alert : m_alerts) {
-        alert = std::make_unique<TAlert>();
-        alert->OnChange = [this](TNotifier *sender) { StyleChanged(sender); };
-    }
-    for (auto &text : m_texts) {
-        text = std::make_unique<TText>();
-        text->OnChange = [this](TNotifier *sender) { StyleChanged(sender); };
-    }
     m_clRectSize = QSize(0, 0);
     SetNotifying(true);
-    m_multip = 1;
+    // The grid comes last: from here on the bands receive the scale's frame.
+    SetMultip(1);
 }
 
 TScale::~TScale() = default;
@@ -67,13 +68,13 @@ void TScale::AssignOwned(TNotifier &owned, const TNotifier &source)
 void TScale::SetMinValue(float value)
 {
     if (value < m_maxValue)
-        Store(m_minValue, value);
+        StoreGeometry(m_minValue, value);
 }
 
 void TScale::SetMaxValue(float value)
 {
     if (value > m_minValue)
-        Store(m_maxValue, value);
+        StoreGeometry(m_maxValue, value);
 }
 
 void TScale::SetFont(const QFont &font)
@@ -96,7 +97,7 @@ float TScale::ValueAngle(float value) const
 
 QPointF TScale::DialPoint(double radius, double angle) const
 {
-    const double radians = angle * kPi / 180;
+    const double radians = DegreesToRadians(angle);
     return QPointF(m_centerX + radius * std::cos(radians), m_centerY + radius * std::sin(radians));
 }
 
@@ -129,20 +130,17 @@ QList<TScale::Tick> TScale::Ticks() const
     return ticks;
 }
 
-void TScale::Draw(GpGraphics *graphics)
+void TScale::Draw(GpGraphics *graphics, QSize size) const
 {
-    DrawDial(graphics);
+    DrawDial(graphics, size);
     DrawReadouts(graphics);
 }
 
-void TScale::DrawDial(GpGraphics *graphics)
+void TScale::DrawDial(GpGraphics *graphics, QSize size) const
 {
     DrawArc(graphics);
-    for (const auto &alert : m_alerts) {
-        if (alert->Enabled())
-            DrawAlert(*alert, graphics);
-    }
-    DrawLines(graphics);
+    DrawBands(graphics);
+    DrawLines(graphics, size);
     DrawLabels(0, kFirstReadout, graphics, TText::Layout::Anew);
 }
 
@@ -171,24 +169,49 @@ void TScale::DrawArc(GpGraphics *graphics) const
                 2 * m_arcRadius, 2 * m_arcRadius, m_arcStart, m_arcSweep);
 }
 
-void TScale::PassGeometry(TAlert &alert) const
+TAlert::Frame TScale::BandFrame() const
 {
-    alert.SetMinValue(m_minValue);
-    alert.SetMaxValue(float(double(m_maxValue) / m_multip));
-    alert.SetArcSweep(m_arcSweep);
-    alert.SetArcStart(m_arcStart);
-    alert.Center() = QPoint(TruncateToInt(m_centerX), TruncateToInt(m_centerY));
+    return {float(double(m_maxValue) / m_multip), m_arcStart, m_arcSweep,
+            QPoint(TruncateToInt(m_centerX), TruncateToInt(m_centerY))};
 }
 
-void TScale::DrawAlert(TAlert &alert, GpGraphics *graphics) const
+std::optional<TAlert::Geometry> TScale::BandGeometry(const TAlert &band) const
+{
+    if (!HasGrid())
+        return std::nullopt;
+    return band.ArcGeometry(BandFrame());
+}
+
+void TScale::PassGeometry(TAlert &alert) const
+{
+    const TAlert::Frame frame = BandFrame();
+    alert.SetMinValue(m_minValue);
+    alert.SetMaxValue(frame.maxValue);
+    alert.SetArcSweep(frame.arcSweep);
+    alert.SetArcStart(frame.arcStart);
+    alert.Center() = frame.center;
+}
+
+// A scale without a grid has no band units to hand over.
+void TScale::PassGeometryToBands()
 {
     if (!HasGrid())
         return;
-    PassGeometry(alert);
-    alert.Draw(graphics);
+    for (const auto &alert : m_alerts)
+        PassGeometry(*alert);
 }
 
-void TScale::DrawLines(GpGraphics *graphics) const
+void TScale::DrawBands(GpGraphics *graphics) const
+{
+    for (const auto &alert : m_alerts) {
+        if (!alert->Enabled())
+            continue;
+        if (const std::optional<TAlert::Geometry> arc = BandGeometry(*alert))
+            alert->Draw(graphics, *arc);
+    }
+}
+
+void TScale::DrawLines(GpGraphics *graphics, QSize size) const
 {
     GdipPtr<GpPen> pen;
     GdipCreatePen1(ArgbFromColor(m_linesMajorColor), m_linesMajorWidth, UnitWorld, pen);
@@ -207,8 +230,7 @@ void TScale::DrawLines(GpGraphics *graphics) const
                      REAL(outer.y()));
 
         GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
-        GdipSetClipRectI(graphics, 0, 0, m_clRectSize.width(), m_clRectSize.height(),
-                         CombineModeReplace);
+        GdipSetClipRectI(graphics, 0, 0, size.width(), size.height(), CombineModeReplace);
         const QPointF centre = DialPoint(m_numbersRadius, tick.angle);
         GdipPtr<GpStringFormat> format;
         GdipCreateStringFormat(0, 0, format);

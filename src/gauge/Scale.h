@@ -13,10 +13,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace dialora {
-
-class TKemSMeter;
 
 // The dial of the gauge: its geometry (centre, arc, value range, start and sweep angles), the
 // arc and an S-meter tick grid with numbers. It owns three bands and five labels and passes
@@ -26,6 +25,9 @@ class TKemSMeter;
 // at `ArcStart` + `ArcSweep`. The grid has a tick every 6 × `Multip` units up to S9 (54 ×
 // `Multip`), numbered "0" to "9", then one every 10 × `Multip`, numbered "+10", "+20", ... in
 // red. A `Multip` below 1 has no grid: no ticks, numbers or bands are drawn.
+//
+// Drawing reads the scale and writes nothing: what the bands need is computed from the scale
+// and the band, and the gauge passes its size for the clip of the numbers.
 class TScale : public TNotifier
 {
 public:
@@ -83,9 +85,9 @@ public:
     float MaxValue() const { return m_maxValue; }
     void SetMaxValue(float value);
     float ArcStart() const { return m_arcStart; }
-    void SetArcStart(float value) { Store(m_arcStart, value); }
+    void SetArcStart(float value) { StoreGeometry(m_arcStart, value); }
     float ArcSweep() const { return m_arcSweep; }
-    void SetArcSweep(float value) { Store(m_arcSweep, value); }
+    void SetArcSweep(float value) { StoreGeometry(m_arcSweep, value); }
     // 0 or less hides the arc.
     float ArcRadius() const { return m_arcRadius; }
     void SetArcRadius(float value) { Store(m_arcRadius, value); }
@@ -94,18 +96,18 @@ public:
     TColor ArcColor() const { return m_arcColor; }
     void SetArcColor(TColor value) { Store(m_arcColor, value); }
     float CenterX() const { return m_centerX; }
-    void SetCenterX(float value) { Store(m_centerX, value); }
+    void SetCenterX(float value) { StoreGeometry(m_centerX, value); }
     float CenterY() const { return m_centerY; }
-    void SetCenterY(float value) { Store(m_centerY, value); }
+    void SetCenterY(float value) { StoreGeometry(m_centerY, value); }
     int Multip() const { return m_multip; }
-    void SetMultip(int value) { Store(m_multip, value); }
+    void SetMultip(int value) { StoreGeometry(m_multip, value); }
 
     // The numbers' font object: changing its size directly notifies nobody.
     QFont &scFont() { return m_font; }
     const QFont &scFont() const { return m_font; }
     void SetFont(const QFont &font);
 
-    // The clip of the numbers; the gauge writes its own size here before each draw.
+    // Kept and stored; drawing clips the numbers to the size it is given instead.
     QSize ClRectSize() const { return m_clRectSize; }
     void SetClRectSize(QSize value);
 
@@ -126,26 +128,40 @@ public:
     static constexpr int kMaxTicks = 1000;
     QList<Tick> Ticks() const;
 
-    // Arc, enabled bands, ticks and numbers, enabled labels. Leaves the smoothing on and the
-    // clip set to ClRectSize for whatever the gauge draws next.
-    void Draw(GpGraphics *graphics);
+    // The frame bands are laid out in: they count their values in units of MaxValue / Multip
+    // from ArcStart, around the centre cut to whole pixels.
+    TAlert::Frame BandFrame() const;
+    // Where `band` lies on this scale, or nothing without a grid or a range to lay it out in.
+    std::optional<TAlert::Geometry> BandGeometry(const TAlert &band) const;
+    // Hands MinValue and the band frame to a band's drawing parameters, through their setters.
+    // The scale does it for its own bands whenever its geometry changes, never while drawing.
+    void PassGeometry(TAlert &alert) const;
+
+    // Arc, enabled bands, ticks and numbers, enabled labels, on a gauge of `size`. Leaves the
+    // smoothing on and the clip set to `size` for whatever the gauge draws next.
+    void Draw(GpGraphics *graphics, QSize size) const;
     // Draw in two parts: the dial up to the first readout line (arc, bands, ticks, numbers and
     // the labels before Text3), then the labels from Text3 on. Text4 lies between the two
     // readout lines, so it belongs to the second part.
-    void DrawDial(GpGraphics *graphics);
+    void DrawDial(GpGraphics *graphics, QSize size) const;
     void DrawReadouts(GpGraphics *graphics, TText::Layout layout = TText::Layout::Anew) const;
-    // Hands the scale's geometry to a band; bands count their values in units of MaxValue /
-    // Multip.
-    void PassGeometry(TAlert &alert) const;
 
 private:
-    friend class TKemSMeter; // writes ClRectSize before each draw, without notification
-
     void StyleChanged(TNotifier *sender);
     void AssignOwned(TNotifier &owned, const TNotifier &source);
+    // Stores a value the band frame depends on, hands the new frame to the bands and notifies.
+    template <typename T>
+    void StoreGeometry(T &field, const T &value)
+    {
+        if (!Replace(field, value))
+            return;
+        PassGeometryToBands();
+        Changed();
+    }
+    void PassGeometryToBands();
     void DrawArc(GpGraphics *graphics) const;
-    void DrawAlert(TAlert &alert, GpGraphics *graphics) const;
-    void DrawLines(GpGraphics *graphics) const;
+    void DrawBands(GpGraphics *graphics) const;
+    void DrawLines(GpGraphics *graphics, QSize size) const;
     void DrawTextA(const TText &text, GpGraphics *graphics, TText::Layout layout) const;
     void DrawLabels(std::size_t first, std::size_t end, GpGraphics *graphics,
                     TText::Layout layout) const;

@@ -8,17 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <variant>
+
 namespace dialora {
 
 namespace {
 
 const QString kErrorCaption = QStringLiteral("Error");
-
-const QString kNeedles = QStringLiteral("Needles");
-const QString kForm = QStringLiteral("Form");
-const QString kIpData = QStringLiteral("RGXIpData");
-const QString kDbmText = QStringLiteral("dBmText");
-const QString kQrg = QStringLiteral("Qrg");
 
 // A settings folder or file that others could have changed.
 class UnsafeSettings : public PlatformError
@@ -68,73 +64,190 @@ TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &
     return TIniFile();
 }
 
-// One bad value must not cost the user the settings read after it, so the error is reported
-// here and loading goes on.
-quint64 readQrgOffset(const TIniFile &ini, const ErrorReport &report)
-{
-    try {
-        return StrToUInt64(ini.ReadString(kQrg, QStringLiteral("QrgOffset"), QStringLiteral("0")));
-    } catch (const ConvertError &error) {
-        report(QStringLiteral("%1\nThe frequency offset \"QrgOffset\" in %2 is taken as 0.")
-                       .arg(error.message(), ini.FileName()),
-               kErrorCaption);
-        return 0;
+// Where a value lives in the file.
+struct Place {
+    QString section;
+    QString key;
+};
+
+// What a key is read from and into.
+struct Loading {
+    const TIniFile &ini;
+    TMeterSettings &settings;
+    const ErrorReport &report;
+};
+
+// What a key is written from and into.
+struct Saving {
+    TIniFile &ini;
+    const TMeterSettings &settings;
+    int gaugeHeight;
+};
+
+// ---- the ways a key is read and written ----
+
+// A 32-bit integer; an unsigned setting travels as one too: a value above 2147483647 is
+// written as its negative twin and read back as the same value.
+template <typename T>
+struct Integer {
+    T TMeterSettings::*member;
+    int defaultValue;
+
+    void read(const Place &at, const Loading &from) const
+    {
+        from.settings.*member = T(from.ini.ReadInteger(at.section, at.key, defaultValue));
     }
+    void write(const Place &at, const Saving &to) const
+    {
+        to.ini.WriteInteger(at.section, at.key, int(to.settings.*member));
+    }
+};
+
+// One coordinate of a point, as an integer key of its own.
+struct Coordinate {
+    QPoint TMeterSettings::*point;
+    int &(QPoint::*coordinate)(); // &QPoint::rx or &QPoint::ry
+    int defaultValue;
+
+    void read(const Place &at, const Loading &from) const
+    {
+        ((from.settings.*point).*coordinate)() =
+                from.ini.ReadInteger(at.section, at.key, defaultValue);
+    }
+    void write(const Place &at, const Saving &to) const
+    {
+        QPoint value = to.settings.*point; // rx() and ry() want a point they may change
+        to.ini.WriteInteger(at.section, at.key, (value.*coordinate)());
+    }
+};
+
+struct Switch {
+    bool TMeterSettings::*member;
+    bool defaultValue;
+
+    void read(const Place &at, const Loading &from) const
+    {
+        from.settings.*member = from.ini.ReadBool(at.section, at.key, defaultValue);
+    }
+    void write(const Place &at, const Saving &to) const
+    {
+        to.ini.WriteBool(at.section, at.key, to.settings.*member);
+    }
+};
+
+struct Text {
+    QString TMeterSettings::*member;
+    const char *defaultValue;
+
+    void read(const Place &at, const Loading &from) const
+    {
+        from.settings.*member =
+                from.ini.ReadString(at.section, at.key, QString::fromLatin1(defaultValue));
+    }
+    void write(const Place &at, const Saving &to) const
+    {
+        to.ini.WriteString(at.section, at.key, to.settings.*member);
+    }
+};
+
+// A 64-bit unsigned number, which the 32-bit integer keys cannot hold, kept as text. One bad
+// value must not cost the user the settings read after it, so it is reported and counts as
+// the default.
+struct LargeNumber {
+    quint64 TMeterSettings::*member;
+    quint64 defaultValue;
+    const char *meaning; // names the setting in the report
+
+    void read(const Place &at, const Loading &from) const
+    {
+        const QString fallback = QString::number(defaultValue);
+        try {
+            from.settings.*member = StrToUInt64(from.ini.ReadString(at.section, at.key, fallback));
+        } catch (const ConvertError &error) {
+            from.report(QStringLiteral("%1\nThe %2 \"%3\" in %4 is taken as %5.")
+                                .arg(error.message(), QLatin1StringView(meaning), at.key,
+                                     from.ini.FileName(), fallback),
+                        kErrorCaption);
+            from.settings.*member = defaultValue;
+        }
+    }
+    void write(const Place &at, const Saving &to) const
+    {
+        to.ini.WriteString(at.section, at.key, QString::number(to.settings.*member));
+    }
+};
+
+// The gauge's height in pixels, written for the file's readers only: the meter sizes its
+// gauge from Xfactor.
+struct GaugeHeight {
+    void read(const Place &, const Loading &) const {}
+    void write(const Place &at, const Saving &to) const
+    {
+        to.ini.WriteInteger(at.section, at.key, to.gaugeHeight);
+    }
+};
+
+using Rule = std::variant<Integer<quint32>, Integer<int>, Coordinate, Switch, Text, LargeNumber,
+                          GaugeHeight>;
+
+struct Setting {
+    const char *section; // kReceiver: the section named after the receiver
+    const char *key;
+    Rule rule;
+};
+
+constexpr const char *kReceiver = nullptr;
+
+using S = TMeterSettings; // short, so that the table's columns stay readable
+
+// Every key of the file with its default, in the order that makes a new file's sections and
+// keys. Loading reads each key on its own, so the order matters for writing only.
+// clang-format off
+constexpr Setting kSettings[] = {
+    {kReceiver,   "Idx",               Integer{&S::RxCount, 1}},
+    {"Needles",   "TickReadFromRgx",   Integer{&S::TickReadFromRgx, 20}},
+    {"Needles",   "TickRefreshNeedle", Integer{&S::TickRefreshNeedle, 50}},
+    {"Needles",   "TickResetPeak",     Integer{&S::TickResetPeak, 1000}},
+    {"Needles",   "PeakActive",        Switch{&S::PeakActive, false}},
+    {"Form",      "RGX_SM_offset_X",   Coordinate{&S::HostOffset, &QPoint::rx, 0}},
+    {"Form",      "RGX_SM_offset_Y",   Coordinate{&S::HostOffset, &QPoint::ry, 0}},
+    {"Form",      "StayOnTop",         Switch{&S::StayOnTop, true}},
+    {"Form",      "WindowLocked",      Switch{&S::WindowLocked, false}},
+    {"RGXIpData", "IpAddress",         Text{&S::HostAddress, "255.255.255.255"}},
+    {"RGXIpData", "IpPort",            Integer{&S::HostPort, 6969}},
+    {"Form",      "Height",            GaugeHeight{}},
+    {"Form",      "Xfactor",           Integer{&S::Xfactor, 0}},
+    {"dBmText",   "State",             Switch{&S::dBmTextOn, true}},
+    {"dBmText",   "Color",             Switch{&S::dBmTextBicolor, true}},
+    {"Qrg",       "QrgOffset",         LargeNumber{&S::QrgOffset, 0, "frequency offset"}},
+    {"Qrg",       "Offset",            Switch{&S::QrgOffsetOn, true}},
+    {"Qrg",       "Visible",           Switch{&S::QrgVisible, true}},
+};
+// clang-format on
+
+Place placeOf(const Setting &setting, const QString &rxName)
+{
+    return {setting.section ? QString::fromLatin1(setting.section) : rxName,
+            QString::fromLatin1(setting.key)};
 }
 
-// The unsigned settings travel as 32-bit integers: a value above 2147483647 is written as its
-// negative twin and read back as the same value.
 void readSettings(const TIniFile &ini, const QString &rxName, TMeterSettings &settings,
                   const ErrorReport &report)
 {
-    settings.RxCount = quint32(ini.ReadInteger(rxName, QStringLiteral("Idx"), 1));
-    settings.TickReadFromRgx =
-            quint32(ini.ReadInteger(kNeedles, QStringLiteral("TickReadFromRgx"), 20));
-    settings.TickRefreshNeedle =
-            quint32(ini.ReadInteger(kNeedles, QStringLiteral("TickRefreshNeedle"), 50));
-    settings.TickResetPeak =
-            quint32(ini.ReadInteger(kNeedles, QStringLiteral("TickResetPeak"), 1000));
-    settings.PeakActive = ini.ReadBool(kNeedles, QStringLiteral("PeakActive"), false);
-    settings.HostOffset.setX(ini.ReadInteger(kForm, QStringLiteral("RGX_SM_offset_X"), 0));
-    settings.HostOffset.setY(ini.ReadInteger(kForm, QStringLiteral("RGX_SM_offset_Y"), 0));
-    settings.StayOnTop = ini.ReadBool(kForm, QStringLiteral("StayOnTop"), true);
-    settings.WindowLocked = ini.ReadBool(kForm, QStringLiteral("WindowLocked"), false);
-    settings.HostAddress = ini.ReadString(kIpData, QStringLiteral("IpAddress"),
-                                          QStringLiteral("255.255.255.255"));
-    settings.HostPort = ini.ReadInteger(kIpData, QStringLiteral("IpPort"), 6969);
-    settings.Xfactor = ini.ReadInteger(kForm, QStringLiteral("Xfactor"), 0);
-    settings.dBmTextOn = ini.ReadBool(kDbmText, QStringLiteral("State"), true);
-    settings.dBmTextBicolor = ini.ReadBool(kDbmText, QStringLiteral("Color"), true);
-    settings.QrgOffset = readQrgOffset(ini, report);
-    settings.QrgOffsetOn = ini.ReadBool(kQrg, QStringLiteral("Offset"), true);
-    settings.QrgVisible = ini.ReadBool(kQrg, QStringLiteral("Visible"), true);
+    const Loading from{ini, settings, report};
+    for (const Setting &setting : kSettings)
+        std::visit([&](const auto &rule) { rule.read(placeOf(setting, rxName), from); },
+                   setting.rule);
 }
 
-// In this order the keys make a new file's sections and keys.
 void writeSettings(TIniFile &ini, const QString &rxName, const TMeterSettings &settings,
                    int gaugeHeight)
 {
-    ini.WriteInteger(rxName, QStringLiteral("Idx"), int(settings.RxCount));
-    ini.WriteInteger(kNeedles, QStringLiteral("TickReadFromRgx"), int(settings.TickReadFromRgx));
-    ini.WriteInteger(kNeedles, QStringLiteral("TickRefreshNeedle"),
-                     int(settings.TickRefreshNeedle));
-    ini.WriteInteger(kNeedles, QStringLiteral("TickResetPeak"), int(settings.TickResetPeak));
-    ini.WriteBool(kNeedles, QStringLiteral("PeakActive"), settings.PeakActive);
-    ini.WriteInteger(kForm, QStringLiteral("RGX_SM_offset_X"), settings.HostOffset.x());
-    ini.WriteInteger(kForm, QStringLiteral("RGX_SM_offset_Y"), settings.HostOffset.y());
-    ini.WriteBool(kForm, QStringLiteral("StayOnTop"), settings.StayOnTop);
-    ini.WriteBool(kForm, QStringLiteral("WindowLocked"), settings.WindowLocked);
-    ini.WriteString(kIpData, QStringLiteral("IpAddress"), settings.HostAddress);
-    ini.WriteInteger(kIpData, QStringLiteral("IpPort"), settings.HostPort);
-    ini.WriteInteger(kForm, QStringLiteral("Height"), gaugeHeight);
-    ini.WriteInteger(kForm, QStringLiteral("Xfactor"), settings.Xfactor);
-    ini.WriteBool(kDbmText, QStringLiteral("State"), settings.dBmTextOn);
-    ini.WriteBool(kDbmText, QStringLiteral("Color"), settings.dBmTextBicolor);
-    ini.WriteString(kQrg, QStringLiteral("QrgOffset"), QString::number(settings.QrgOffset));
-    ini.WriteBool(kQrg, QStringLiteral("Offset"), settings.QrgOffsetOn);
-    ini.WriteBool(kQrg, QStringLiteral("Visible"), settings.QrgVisible);
+    const Saving to{ini, settings, gaugeHeight};
+    for (const Setting &setting : kSettings)
+        std::visit([&](const auto &rule) { rule.write(placeOf(setting, rxName), to); },
+                   setting.rule);
 }
-
 
 } // namespace
 

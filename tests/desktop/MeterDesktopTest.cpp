@@ -3,6 +3,7 @@
 
 #include "DesktopSession.h"
 #include "MeterDesktop.h"
+#include "platform/DesktopServices.h"
 
 #include <QColor>
 #include <QFile>
@@ -536,15 +537,15 @@ TEST_F(LockedMeterTest, ForgedFollowMessagesFromAnotherClientMoveNothing)
         event.format = 32;
         event.window = window;
         event.type = atom->atom;
-        const quint32 data[5] = {1735, message, quint32(at.x()), 0, quint32(at.y())};
+        const quint32 data[5] = {kFollowMessage, message, quint32(at.x()), 0, quint32(at.y())};
         std::copy(std::begin(data), std::end(data), event.data.data32);
         xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char *>(&event));
     };
-    forge(513, {650, 150});
+    forge(LeftButtonDown, {650, 150});
     for (int i = 0; i < 20000; ++i)
-        forge(512, {650 + i % 100, 150 + i % 100});
-    forge(514, {750, 250});
+        forge(MouseMove, {650 + i % 100, 150 + i % 100});
+    forge(LeftButtonUp, {750, 250});
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
 

@@ -47,8 +47,7 @@ TEST_F(FaceTest, GreenBandToS9AndRedBandAboveTheSecondStaysHidden)
         {gauge.Scale()->Alert2(), false, 245.0f, 43.86f, clGreen},
     };
     for (const BandCase &c : bands) {
-        gauge.Scale()->PassGeometry(*c.band);
-        const auto geometry = c.band->ArcGeometry();
+        const auto geometry = gauge.Scale()->BandGeometry(*c.band);
         ASSERT_TRUE(geometry);
         EXPECT_EQ(c.band->Enabled(), c.enabled);
         EXPECT_NEAR(geometry->startAngle, c.start, 1e-3);

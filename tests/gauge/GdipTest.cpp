@@ -79,6 +79,7 @@ QPointF onCircle(QPointF centre, double radius, double degrees)
     return centre + radius * QPointF(std::cos(radians), std::sin(radians));
 }
 
+// The same colour as the drawing layer and as Qt take it.
 TEST(GdipColour, TColorBecomesOpaqueArgbFromItsLowBytes)
 {
     struct Case {
@@ -90,8 +91,15 @@ TEST(GdipColour, TColorBecomesOpaqueArgbFromItsLowBytes)
         {0x00123456, 0xFF563412},  {clBackground, 0xFF010000}, {clWindowText, 0xFF080000},
         {0x7F0000FF, 0xFFFF0000},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(ArgbFromColor(c.color), c.argb) << std::hex << c.color;
+        EXPECT_EQ(toQColor(c.color),
+                  QColor(int(c.color & 0xFF), int((c.color >> 8) & 0xFF),
+                         int((c.color >> 16) & 0xFF)))
+            << std::hex << c.color;
+    }
+    EXPECT_EQ(kOpaqueRed, 0xFFFF0000u);
+    EXPECT_EQ(QColorFromArgb(0x80123456), QColor(0x12, 0x34, 0x56, 0x80)) << "alpha is kept";
 }
 
 TEST_F(GdipTest, ArcRunsClockwiseFromThreeOClock)

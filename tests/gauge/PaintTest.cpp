@@ -15,6 +15,8 @@
 #include <climits>
 #include <functional>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 namespace dialora {
 namespace {
@@ -452,12 +454,65 @@ TEST_F(FacePicture, BandWithoutARangeDrawsNothing)
     s.SetMaxValue(0);
     const QImage image = paintGauge(gauge);
     EXPECT_EQ(s.Alert1()->MaxValue(), 0);
+    EXPECT_FALSE(s.BandGeometry(*s.Alert1()));
     // Between the ticks, where the bands would lie if they counted from the scale's start.
     for (float value : {-111.f, -87.f, -63.f})
         EXPECT_GT(closestAround(image, onDial(249, value), kGreen), kStrokeTolerance) << value;
     for (float value : {-45.f, -25.f, -5.f})
         EXPECT_GT(closestAround(image, onDial(249, value), kRed), kStrokeTolerance) << value;
     EXPECT_TRUE(hasColourAround(image, QPointF(132, 39), kWhite, 2)) << "the arc stays";
+}
+
+// Painting reads the settings objects and writes nothing into them, on either paint path:
+// the scale's look, what its bands were handed and its kept clip size stay as they were, and
+// the scale tells nobody of a change.
+TEST_F(FacePicture, PaintLeavesTheModelAsItWas)
+{
+    TScale &s = *gauge.Scale();
+    // Band units that end below MinValue: a band handed its frame by each paint kept an older
+    // range than this one.
+    s.SetMaxValue(60);
+    s.SetMinValue(50);
+    s.SetMultip(2);
+    const auto bandParameters = [&s] {
+        std::vector<std::tuple<float, float, float, float, int, int>> parameters;
+        for (const TAlert *band : {s.Alert1(), s.Alert2(), s.Alert3()})
+            parameters.emplace_back(band->MinValue(), band->MaxValue(), band->ArcStart(),
+                                    band->ArcSweep(), band->Center().x(), band->Center().y());
+        return parameters;
+    };
+    int notifications = 0;
+    const TNotifier::TNotifyEvent forward = s.OnChange;
+    s.OnChange = [&](TNotifier *sender) {
+        ++notifications;
+        forward(sender);
+    };
+    for (bool cached : {false, true}) {
+        gauge.SetFaceCached(cached);
+        const ScaleLook look = CurrentScaleLook(s);
+        const auto parameters = bandParameters();
+        const QSize clip = s.ClRectSize();
+        paintGauge(gauge);
+        EXPECT_TRUE(CurrentScaleLook(s) == look) << cached;
+        EXPECT_EQ(bandParameters(), parameters) << cached;
+        EXPECT_EQ(s.ClRectSize(), clip) << cached;
+        EXPECT_EQ(notifications, 0) << cached;
+    }
+}
+
+// Where a band lies follows from the scale as it is now, whatever was painted before.
+TEST_F(FacePicture, BandsDoNotDependOnEarlierPaints)
+{
+    TKemSMeter fresh;
+    ApplySMeterFace(fresh);
+    for (TKemSMeter *g : {&gauge, &fresh})
+        g->Scale()->SetMultip(2);
+    paintGauge(gauge); // bands 0 to 57
+    for (TKemSMeter *g : {&gauge, &fresh}) {
+        g->Scale()->SetMinValue(50);
+        g->Scale()->SetMaxValue(60); // bands 0 to 30, which ends below MinValue
+    }
+    EXPECT_TRUE(paintGauge(gauge) == paintGauge(fresh));
 }
 
 TEST(PaintBadInput, NoPropertyValueBreaksThePaint)

@@ -1,6 +1,7 @@
 // Where things lie on the dial: the scale angle, dial points, the tick grid, band angles and
 // the needle's line. Pure arithmetic; nothing is painted.
 #include "gauge/Alert.h"
+#include "gauge/Angle.h"
 #include "gauge/Gdip.h"
 #include "gauge/Needle.h"
 #include "gauge/Scale.h"
@@ -24,6 +25,18 @@ void useMeterDial(TScale &scale)
     scale.SetArcSweep(50);
     scale.SetCenterX(132);
     scale.SetCenterY(285);
+}
+
+TEST(Angle, DegreesBecomeRadians)
+{
+    struct Case {
+        double degrees;
+        double radians;
+    };
+    const Case cases[] = {{0, 0},          {90, M_PI / 2},        {180, M_PI},
+                          {-45, -M_PI / 4}, {270, 3 * M_PI / 2}, {720, 4 * M_PI}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(DegreesToRadians(c.degrees), c.radians) << c.degrees;
 }
 
 TEST(ScaleAngle, MapsTheRangeOntoTheSweep)
@@ -186,6 +199,7 @@ TEST(BandAngles, FollowTheScaleWithBandsCountingFromZero)
     struct Case {
         const char *name;
         int multip;
+        float scaleMin;
         float scaleMax;
         float start;
         float end;
@@ -193,23 +207,25 @@ TEST(BandAngles, FollowTheScaleWithBandsCountingFromZero)
         float sweep;
     };
     const Case cases[] = {
-        {"green band S0 to S9", 1, 114, 0, 54, 245, 23.684f},
-        {"red band S9 to the end", 1, 114, 54, 114, 268.684f, 26.316f},
-        {"reversed band sweeps back", 1, 114, 54, 0, 268.684f, -23.684f},
-        {"band past the end of the scale", 1, 114, 54, 140, 268.684f, 37.719f},
-        {"Multip 2 counts in halved units", 2, 228, 0, 54, 245, 23.684f},
+        {"green band S0 to S9", 1, 0, 114, 0, 54, 245, 23.684f},
+        {"red band S9 to the end", 1, 0, 114, 54, 114, 268.684f, 26.316f},
+        {"reversed band sweeps back", 1, 0, 114, 54, 0, 268.684f, -23.684f},
+        {"band past the end of the scale", 1, 0, 114, 54, 140, 268.684f, 37.719f},
+        {"Multip 2 counts in halved units", 2, 0, 228, 0, 54, 245, 23.684f},
+        {"MinValue 10 does not move a band's 0", 1, 10, 124, 0, 54, 245, 21.774f},
+        {"band units ending below MinValue still lay a band out", 2, 50, 60, 0, 15, 245, 25},
     };
     for (const Case &c : cases) {
         TScale scale;
         useMeterDial(scale);
         scale.SetMaxValue(c.scaleMax);
+        scale.SetMinValue(c.scaleMin);
         scale.SetMultip(c.multip);
         TAlert band;
         band.SetStartValue(c.start);
         band.SetEndValue(c.end);
         band.SetRadius(249);
-        scale.PassGeometry(band);
-        const auto geometry = band.ArcGeometry();
+        const auto geometry = scale.BandGeometry(band);
         ASSERT_TRUE(geometry) << c.name;
         EXPECT_NEAR(geometry->startAngle, c.startAngle, 1e-3) << c.name;
         EXPECT_NEAR(geometry->sweepAngle, c.sweep, 1e-3) << c.name;
@@ -228,16 +244,37 @@ TEST(BandAngles, CentreIsTruncatedTowardZero)
     for (const Case &c : cases) {
         TScale scale;
         scale.SetCenterX(c.centreX);
+        EXPECT_EQ(scale.BandFrame().center.x(), c.bandX) << c.centreX;
         TAlert band;
         scale.PassGeometry(band);
         EXPECT_EQ(band.Center().x(), c.bandX) << c.centreX;
     }
 }
 
-TEST(BandAngles, BandWithoutARangeHasNoGeometry)
+TEST(BandAngles, BandWithoutAGridOrARangeHasNoGeometry)
 {
     TAlert band;
-    EXPECT_FALSE(band.ArcGeometry()) << "MaxValue is still 0";
+    EXPECT_FALSE(band.ArcGeometry(TAlert::Frame{0, 245, 50, {}})) << "a frame ending at 0";
+
+    struct Case {
+        const char *name;
+        int multip;
+        float scaleMin;
+        float scaleMax;
+    };
+    const Case cases[] = {
+        {"a scale ending at 0", 1, -114, 0},
+        {"Multip 0", 0, 0, 114},
+        {"Multip -3", -3, 0, 114},
+    };
+    for (const Case &c : cases) {
+        TScale scale;
+        scale.SetMinValue(c.scaleMin);
+        scale.SetMaxValue(c.scaleMax);
+        scale.SetMultip(c.multip);
+        EXPECT_FALSE(scale.BandGeometry(*scale.Alert1())) << c.name;
+        EXPECT_FALSE(scale.BandGeometry(band)) << c.name;
+    }
 
     // A scale ending at 0 hands over a MaxValue of 0, which a band refuses as unchanged.
     TScale scale;
@@ -246,7 +283,33 @@ TEST(BandAngles, BandWithoutARangeHasNoGeometry)
     scale.PassGeometry(band);
     EXPECT_EQ(band.MinValue(), -114);
     EXPECT_EQ(band.MaxValue(), 0);
-    EXPECT_FALSE(band.ArcGeometry());
+}
+
+// The bands' drawing parameters follow the scale's geometry setters; a scale without a grid
+// hands nothing over.
+TEST(BandAngles, ScaleHandsItsFrameToItsBandsWhenItChanges)
+{
+    TScale scale;
+    useMeterDial(scale);
+    scale.SetMinValue(-10);
+    for (TAlert *band : {scale.Alert1(), scale.Alert2(), scale.Alert3()}) {
+        EXPECT_EQ(band->MinValue(), -10);
+        EXPECT_EQ(band->MaxValue(), 114);
+        EXPECT_EQ(band->ArcStart(), 245);
+        EXPECT_EQ(band->ArcSweep(), 50);
+        EXPECT_EQ(band->Center(), QPoint(132, 285));
+    }
+    scale.SetMultip(2);
+    EXPECT_EQ(scale.Alert2()->MaxValue(), 57);
+    scale.SetMultip(0);
+    scale.SetArcSweep(60);
+    scale.SetCenterY(300.7f);
+    EXPECT_EQ(scale.Alert3()->ArcSweep(), 50);
+    EXPECT_EQ(scale.Alert3()->Center(), QPoint(132, 285));
+    scale.SetMultip(1);
+    EXPECT_EQ(scale.Alert3()->ArcSweep(), 60);
+    EXPECT_EQ(scale.Alert3()->Center(), QPoint(132, 300));
+    EXPECT_EQ(scale.Alert3()->MaxValue(), 114);
 }
 
 TEST(NeedleLine, RunsFromOnePixelOffCentreToItsRadiusAtTheValuesAngle)

@@ -311,6 +311,28 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
     LoadCase{"huge Idx", "[Rx1]\nIdx=" + QByteArray(1024 * 1024, '9') + "\n",
              [](TMeterSettings &) {}}));
 
+// A value that is not what its key holds keeps the default, whatever a lenient reading would
+// make of it; one case for each way a key is read.
+INSTANTIATE_TEST_SUITE_P(MalformedValues, LoadTest, ::testing::Values(
+    LoadCase{"Idx only in another receiver's section", "[Rx2]\nIdx=5\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"Idx with a unit", "[Rx1]\nIdx=5th\n", [](TMeterSettings &) {}},
+    LoadCase{"interval with a unit", "[Needles]\nTickReadFromRgx=12ms\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"empty interval", "[Needles]\nTickResetPeak=\n", [](TMeterSettings &) {}},
+    LoadCase{"switch as a word", "[dBmText]\nState=off\n[Form]\nWindowLocked=true\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"switch as a fraction", "[Needles]\nPeakActive=1.0\n", [](TMeterSettings &) {}},
+    LoadCase{"empty switch", "[Qrg]\nVisible=\n", [](TMeterSettings &) {}},
+    LoadCase{"host offset with a unit", "[Form]\nRGX_SM_offset_X=7px\nRGX_SM_offset_Y=-\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"Xfactor as a fraction", "[Form]\nXfactor=2.5\n", [](TMeterSettings &) {}},
+    LoadCase{"IpPort of two numbers", "[RGXIpData]\nIpPort=69 69\n", [](TMeterSettings &) {}},
+    LoadCase{"empty IpAddress is taken as it is", "[RGXIpData]\nIpAddress=\n",
+             [](TMeterSettings &s) { s.HostAddress.clear(); }},
+    LoadCase{"Height that is no number is not read either", "[Form]\nHeight=tall\n",
+             [](TMeterSettings &) {}}));
+
 struct BadOffsetCase {
     const char *name;
     QByteArray value;
@@ -335,9 +357,12 @@ TEST_P(BadQrgOffsetTest, IsReportedAndTheRestIsRead)
 
     LoadSettings(QStringLiteral("Rx1"), settings, m_recorder.function());
 
-    expectOneError({QStringLiteral("'%1' is not a valid integer value")
-                            .arg(QString::fromLatin1(GetParam().value)),
-                    settingsFile()});
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports().first().caption, QStringLiteral("Error"));
+    EXPECT_EQ(reports().first().text,
+              QStringLiteral("'%1' is not a valid integer value\nThe frequency offset "
+                             "\"QrgOffset\" in %2 is taken as 0.")
+                      .arg(QString::fromLatin1(GetParam().value), settingsFile()));
     EXPECT_EQ(settings.QrgOffset, 0u);
     EXPECT_TRUE(settings.QrgOffsetOn);
     EXPECT_FALSE(settings.QrgVisible);
@@ -418,20 +443,38 @@ TEST_F(SettingsTest, FirstSaveCreatesTheFolderAndWritesEveryKeyInOrder)
     EXPECT_TRUE(reports().isEmpty());
 }
 
-class RoundTripTest : public SettingsTest,
-                      public ::testing::WithParamInterface<TMeterSettings (*)()>
+struct RoundTripCase {
+    const char *name;
+    TMeterSettings (*settings)();
+    const char *rxName;
+    int gaugeHeight;
+    // In tests/settings/saved: the text the meter wrote for these settings before this test
+    // was written, kept so that files in use go on being written as they always were.
+    const char *savedFile;
+};
+
+void PrintTo(const RoundTripCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class RoundTripTest : public SettingsTest, public ::testing::WithParamInterface<RoundTripCase>
 {};
 
-TEST_P(RoundTripTest, GivesBackEverySetting)
+TEST_P(RoundTripTest, WritesTheKnownTextAndGivesBackEverySetting)
 {
-    const TMeterSettings saved = GetParam()();
-    save(saved);
-    EXPECT_EQ(load(), saved);
+    const QString rxName = QString::fromLatin1(GetParam().rxName);
+    const TMeterSettings saved = GetParam().settings();
+    SaveSettings(rxName, saved, GetParam().gaugeHeight, m_recorder.function());
+    EXPECT_EQ(readFile(settingsFile(rxName)),
+              readFile(QStringLiteral(SETTINGS_SAVED_DIR "/") + GetParam().savedFile));
+    EXPECT_EQ(load(rxName), saved);
     EXPECT_TRUE(reports().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, RoundTripTest,
-                         ::testing::Values(unusualSettings, extremeSettings));
+INSTANTIATE_TEST_SUITE_P(Settings, RoundTripTest, ::testing::Values(
+    RoundTripCase{"unusual", unusualSettings, "Rx1", 210, "unusual.ini"},
+    RoundTripCase{"extreme", extremeSettings, "Rx12", 0, "extreme.ini"}));
 
 TEST_F(SettingsTest, EachReceiverHasItsOwnFile)
 {
