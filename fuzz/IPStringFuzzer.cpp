@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "controls/EditIPAddr.h"
-#include "controls/IPAddrUtils.h"
+#include "link/IPAddrUtils.h"
 
 namespace {
 

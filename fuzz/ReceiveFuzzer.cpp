@@ -6,7 +6,7 @@
 // (8 bytes, little-endian), then the stream.
 #include "FuzzSupport.h"
 
-#include "frmMain/ReplyBuffer.h"
+#include "link/ReplyBuffer.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "controls/EditIPAddr.h"
 
-#include "controls/IPAddrUtils.h"
+#include "link/IPAddrUtils.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frmMain/LinkProtocol.h"
-#include "frmMain/ReplyBuffer.h"
+#include "link/LinkProtocol.h"
+#include "link/ReplyBuffer.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
 

@@ -2,7 +2,7 @@
 // locked host) by the gauge.
 #include "frmMain/MainForm.h"
 
-#include "frmMain/HelpDocument.h"
+#include "app/HelpDocument.h"
 #include "gauge/KemSMeter.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // replies write the frequency line.
 #include "frmMain/MainForm.h"
 
-#include "frmMain/Readout.h"
+#include "link/Readout.h"
 #include "gauge/KemSMeter.h"
 #include "platform/Convert.h"
 

@@ -1,7 +1,7 @@
 #include "gauge/KemSMeter.h"
 
 #include "gauge/GaugeText.h"
-#include "gauge/Truncate.h"
+#include "numeric/Truncate.h"
 
 #include <QPaintEvent>
 #include <QPainter>

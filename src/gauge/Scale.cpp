@@ -2,7 +2,7 @@
 
 #include "gauge/Angle.h"
 #include "gauge/GaugeText.h"
-#include "gauge/Truncate.h"
+#include "numeric/Truncate.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // driven through QTest on a shown, active window.
 #include "controls/EditIPAddr.h"
 
-#include "controls/IPAddrUtils.h"
+#include "link/IPAddrUtils.h"
 
 #include <QApplication>
 #include <QClipboard>

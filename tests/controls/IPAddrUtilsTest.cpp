@@ -1,6 +1,6 @@
 // Parsing and validation of dotted address texts: the 12-digit form, every error with its
 // exact text and kind, and the small text helpers.
-#include "controls/IPAddrUtils.h"
+#include "link/IPAddrUtils.h"
 
 #include <QRegularExpression>
 

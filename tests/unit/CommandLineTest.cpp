@@ -1,6 +1,6 @@
 // The meter's command line, run as a user runs it: without a display, so that --help and
 // --version answer where the meter itself cannot start; and where the help document is found.
-#include "frmMain/HelpDocument.h"
+#include "app/HelpDocument.h"
 
 #include <QDir>
 #include <QFile>

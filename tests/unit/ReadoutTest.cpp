@@ -1,4 +1,4 @@
-#include "frmMain/Readout.h"
+#include "link/Readout.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "frmMain/ReplyBuffer.h"
+#include "link/ReplyBuffer.h"
 
 namespace dialora::link {
 

@@ -1,4 +1,4 @@
-#include "frmMain/HelpDocument.h"
+#include "app/HelpDocument.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "controls/IPAddrUtils.h"
+#include "link/IPAddrUtils.h"
 
 #include <algorithm>
 #include <string_view>

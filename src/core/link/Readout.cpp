@@ -1,6 +1,6 @@
-#include "frmMain/Readout.h"
+#include "link/Readout.h"
 
-#include "gauge/Truncate.h"
+#include "numeric/Truncate.h"
 
 #include <cmath>
 

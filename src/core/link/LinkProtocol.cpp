@@ -1,4 +1,4 @@
-#include "frmMain/LinkProtocol.h"
+#include "link/LinkProtocol.h"
 
 #include "platform/Convert.h"
 
