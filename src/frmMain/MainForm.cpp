@@ -78,8 +78,6 @@ void TMainForm::FormCreate()
     SelectReceiver(RxName);
     KemSMeter1->ComputesXFactors();
     SettingsSaveAllowed = LoadSettings(RxName, *this, SettingsErrorReport());
-    RGXClient->Host = HostAddress;
-    RGXClient->Port = HostPort;
 
     ResizeMeter(Xfactor);
     PlaceBesideHost();
@@ -228,8 +226,6 @@ void TMainForm::FormCloseQuery(bool &canClose)
     if (!ClosingDone) {
         tmrTick.stop();
         RGXClient->Close();
-        HostAddress = RGXClient->Host;
-        HostPort = RGXClient->Port;
         if (SettingsSaveAllowed)
             SaveSettings(RxName, *this, KemSMeter1->height(), SettingsErrorReport());
     }

@@ -2,6 +2,7 @@
 
 #include "link/LinkProtocol.h"
 #include "link/ReplyBuffer.h"
+#include "frmSetup/MeterSetup.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
 
@@ -32,7 +33,7 @@ struct StartupAborted {
 inline QString CaptionCopy;
 
 // The meter window: a borderless window filled by the gauge, serving one receiver of the host.
-class TMainForm : public QWidget, public TMeterSettings
+class TMainForm : public QWidget, public TMeterSettings, public MeterSetup
 {
     Q_OBJECT
 
@@ -182,6 +183,15 @@ public:
 
     void UpdateHostOffset();
     void ResizeMeter(int steps);
+
+    // What the setup dialog may change.
+    const TMeterSettings &CurrentSettings() const override { return *this; }
+    QString ReceiverName() const override { return RxName; }
+    void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak) override;
+    void ApplySizeFactor(int xfactor) override { Xfactor = xfactor; }
+    void ResizeBy(int steps) override { ResizeMeter(steps); }
+    void ApplyOffset(quint64 offset) override { QrgOffset = offset; }
+    void ReopenLink(const QString &host, int port) override;
 
     // Following the host's window: every mouse event of the desktop comes back to this window
     // as the posted message kFollowMessage.

@@ -16,7 +16,6 @@ namespace {
 
 // Used only while no host address is configured.
 constexpr char kDesignAddress[] = "192.168.0.10";
-constexpr int kDesignPort = 6969;
 constexpr int kTickIntervalMs = 10;
 
 QString statusTextOf(int errorCode)
@@ -38,8 +37,6 @@ QString statusTextOf(int errorCode)
 void TMainForm::ConfigureLink()
 {
     RGXClient = new TClientSocket(this);
-    RGXClient->Address = QString::fromLatin1(kDesignAddress);
-    RGXClient->Port = kDesignPort;
     RGXClient->OnConnect = [this] { RGXClientConnect(); };
     RGXClient->OnDisconnect = [this] { RGXClientDisconnect(); };
     RGXClient->OnRead = [this] { RGXClientRead(); };
@@ -63,7 +60,8 @@ void TMainForm::OpenLink()
     if (RGXClient->Active())
         return;
     try {
-        RGXClient->Open();
+        RGXClient->Open(HostAddress.isEmpty() ? QString::fromLatin1(kDesignAddress) : HostAddress,
+                        HostPort);
     } catch (const std::exception &) {
         TText *status = KemSMeter1->Scale()->Text3();
         status->SetColor(clRed);

@@ -314,4 +314,19 @@ void TMainForm::ResizeMeter(int steps)
     resize(KemSMeter1->width() - 1, KemSMeter1->height() - 1);
 }
 
+// The tick reads the timings afresh each time: a change holds from the next tick on.
+void TMainForm::ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak)
+{
+    TickRefreshNeedle = refreshNeedle;
+    TickReadFromRgx = readFromRgx;
+    TickResetPeak = resetPeak;
+}
+
+void TMainForm::ReopenLink(const QString &host, int port)
+{
+    HostAddress = host;
+    HostPort = port;
+    OpenLink();
+}
+
 } // namespace dialora

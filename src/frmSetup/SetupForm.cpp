@@ -2,10 +2,8 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
-#include "frmMain/MainForm.h"
-#include "gauge/KemSMeter.h"
+#include "platform/DesktopServices.h"
 #include "gauge/SMeterFace.h"
-#include "platform/ClientSocket.h"
 #include "platform/Convert.h"
 #include "platform/ErrorReport.h"
 #include "platform/Version.h"
@@ -79,9 +77,9 @@ QString releaseHistory()
 
 // A title and no border icons: the window manager is asked for no close, minimise or
 // maximise. Those it offers anyway are handled below.
-TSetupFrm::TSetupFrm(TMainForm &mainForm, DesktopServices &services, QWidget *parent)
+TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_main(mainForm), m_services(services)
+      m_meter(meter), m_services(services)
 {
     setWindowTitle(QStringLiteral("KemSmeter Setup"));
     setFixedSize(369, 183);
@@ -226,73 +224,85 @@ void TSetupFrm::changeEvent(QEvent *event)
 
 void TSetupFrm::FormShow()
 {
+    m_edited = m_meter.CurrentSettings();
     // Setting a bar's position runs its change handler when the position changes.
-    OpenTickRefreshNeedle = m_main.TickRefreshNeedle;
+    OpenTickRefreshNeedle = m_edited.TickRefreshNeedle;
     ScrollBar1->setValue(int(qMin<quint32>(OpenTickRefreshNeedle, INT_MAX)));
-    OpenTickReadFromRgx = m_main.TickReadFromRgx;
+    OpenTickReadFromRgx = m_edited.TickReadFromRgx;
     ScrollBar2->setValue(int(qMin<quint32>(OpenTickReadFromRgx, INT_MAX)));
-    OpenTickResetPeak = m_main.TickResetPeak;
+    OpenTickResetPeak = m_edited.TickResetPeak;
     ScrollBar3->setValue(int(qMin<quint32>(OpenTickResetPeak, INT_MAX)));
-    OpenXfactor = m_main.Xfactor;
+    OpenXfactor = m_edited.Xfactor;
     lblTickNeedle->setText(msec(OpenTickRefreshNeedle));
     lblRefreshTime->setText(msec(OpenTickReadFromRgx));
     lblResetPeakTime->setText(msec(OpenTickResetPeak));
-    lblSize->setText(QString::number(m_main.Xfactor) + QStringLiteral(" points"));
+    ShowSizeLabel();
     try {
-        RGXIpAddress->SetText(m_main.RGXClient->Host);
+        RGXIpAddress->SetText(m_edited.HostAddress);
     } catch (...) {
         // A host name from the settings file: said, and the rest shows what it held before.
         ShowException(std::current_exception());
         return;
     }
-    PortNumber = m_main.RGXClient->Port;
+    PortNumber = m_edited.HostPort;
     edRGXIpPort->setText(QString::number(PortNumber));
     lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
-    setWindowTitle(m_main.RxName + QStringLiteral(" Setup"));
-    OpenQrgOffset = m_main.QrgOffset;
+    setWindowTitle(m_meter.ReceiverName() + QStringLiteral(" Setup"));
+    OpenQrgOffset = m_edited.QrgOffset;
     KemMaskEdit1->SetValue(OpenQrgOffset);
 }
 
 void TSetupFrm::ShowTimingLabels()
 {
-    lblTickNeedle->setText(msec(m_main.TickRefreshNeedle));
-    lblRefreshTime->setText(msec(m_main.TickReadFromRgx));
+    lblTickNeedle->setText(msec(m_edited.TickRefreshNeedle));
+    lblRefreshTime->setText(msec(m_edited.TickReadFromRgx));
+}
+
+void TSetupFrm::ShowSizeLabel()
+{
+    lblSize->setText(QString::number(m_edited.Xfactor) + QStringLiteral(" points"));
+}
+
+void TSetupFrm::ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak)
+{
+    m_edited.TickRefreshNeedle = refreshNeedle;
+    m_edited.TickReadFromRgx = readFromRgx;
+    m_edited.TickResetPeak = resetPeak;
+    m_meter.ApplyTimings(refreshNeedle, readFromRgx, resetPeak);
 }
 
 // The read interval is never below the needle interval; the bar keeps the user's position.
 void TSetupFrm::ScrollBar1Change()
 {
-    m_main.TickRefreshNeedle = quint32(ScrollBar1->value());
-    if (m_main.TickReadFromRgx < m_main.TickRefreshNeedle)
-        m_main.TickReadFromRgx = m_main.TickRefreshNeedle;
+    const quint32 needle = quint32(ScrollBar1->value());
+    ApplyTimings(needle, qMax(m_edited.TickReadFromRgx, needle), m_edited.TickResetPeak);
     ShowTimingLabels();
 }
 
 void TSetupFrm::ScrollBar2Change()
 {
-    m_main.TickReadFromRgx = quint32(ScrollBar2->value());
-    if (m_main.TickReadFromRgx < m_main.TickRefreshNeedle)
-        m_main.TickReadFromRgx = m_main.TickRefreshNeedle;
+    const quint32 needle = m_edited.TickRefreshNeedle;
+    ApplyTimings(needle, qMax(quint32(ScrollBar2->value()), needle), m_edited.TickResetPeak);
     ShowTimingLabels();
 }
 
 void TSetupFrm::ScrollBar3Change()
 {
-    m_main.TickResetPeak = quint32(ScrollBar3->value());
-    lblResetPeakTime->setText(msec(m_main.TickResetPeak));
+    ApplyTimings(m_edited.TickRefreshNeedle, m_edited.TickReadFromRgx, quint32(ScrollBar3->value()));
+    lblResetPeakTime->setText(msec(m_edited.TickResetPeak));
 }
 
 // One size step per click, at once; past the limit only the factor is held at it.
 void TSetupFrm::UpDownFactorClick(Arrow arrow)
 {
     const int step = arrow == Arrow::Next ? 1 : -1;
-    m_main.Xfactor += step;
-    if (m_main.Xfactor > kMaxSizeStep || m_main.Xfactor < kMinSizeStep) {
-        m_main.Xfactor = qBound(kMinSizeStep, m_main.Xfactor, kMaxSizeStep);
+    const int wanted = m_edited.Xfactor + step;
+    m_edited.Xfactor = qBound(kMinSizeStep, wanted, kMaxSizeStep);
+    m_meter.ApplySizeFactor(m_edited.Xfactor);
+    if (m_edited.Xfactor != wanted)
         return;
-    }
-    m_main.ResizeMeter(step);
-    lblSize->setText(QString::number(m_main.Xfactor) + QStringLiteral(" points"));
+    m_meter.ResizeBy(step);
+    ShowSizeLabel();
 }
 
 std::optional<int> TSetupFrm::ValidPort() const
@@ -321,7 +331,8 @@ void TSetupFrm::edRGXIpPortChange()
 // Runs after every change of the field, by a key or by the mouse (a paste, a drop).
 void TSetupFrm::KemMaskEdit1KeyUp()
 {
-    m_main.QrgOffset = KemMaskEdit1->Value();
+    m_edited.QrgOffset = KemMaskEdit1->Value();
+    m_meter.ApplyOffset(m_edited.QrgOffset);
 }
 
 // A port that is not a whole number in 1..65535 changes nothing: the link stays as it is
@@ -333,14 +344,12 @@ void TSetupFrm::btSaveClick()
         ShowPortError();
         return;
     }
-    m_main.RGXClient->Host = RGXIpAddress->GetText();
     PortNumber = *port;
-    m_main.RGXClient->Port = PortNumber;
-    m_main.OpenLink();
-    m_main.TickRefreshNeedle = quint32(ScrollBar1->value());
-    m_main.TickReadFromRgx = quint32(ScrollBar2->value());
-    m_main.TickResetPeak = quint32(ScrollBar3->value());
-    m_main.QrgOffset = KemMaskEdit1->Value();
+    m_meter.ReopenLink(RGXIpAddress->GetText(), PortNumber);
+    // The bars as they stand, even where the read bar was left below the needle bar.
+    ApplyTimings(quint32(ScrollBar1->value()), quint32(ScrollBar2->value()),
+                 quint32(ScrollBar3->value()));
+    KemMaskEdit1KeyUp();
     accept();
 }
 
@@ -348,11 +357,9 @@ void TSetupFrm::btSaveClick()
 // the next start, where the factor applies.
 void TSetupFrm::btnEscClick()
 {
-    m_main.TickRefreshNeedle = OpenTickRefreshNeedle;
-    m_main.TickReadFromRgx = OpenTickReadFromRgx;
-    m_main.TickResetPeak = OpenTickResetPeak;
-    m_main.Xfactor = OpenXfactor;
-    m_main.QrgOffset = OpenQrgOffset;
+    m_meter.ApplyTimings(OpenTickRefreshNeedle, OpenTickReadFromRgx, OpenTickResetPeak);
+    m_meter.ApplySizeFactor(OpenXfactor);
+    m_meter.ApplyOffset(OpenQrgOffset);
     reject();
 }
 

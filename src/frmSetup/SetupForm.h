@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frmSetup/MeterSetup.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -17,7 +19,6 @@ namespace dialora {
 class CEditIPAddr;
 class DesktopServices;
 class TKemMaskEdit;
-class TMainForm;
 
 // The setup dialog: the host's address and port, the three timings, the meter's size and the
 // frequency offset of the copy's receiver. Timings, size and offset act on the running meter
@@ -28,7 +29,7 @@ class TSetupFrm : public QDialog
     Q_OBJECT
 
 public:
-    TSetupFrm(TMainForm &mainForm, DesktopServices &services, QWidget *parent = nullptr);
+    TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent = nullptr);
 
     enum class Arrow { Previous, Next };
 
@@ -83,11 +84,16 @@ private:
     void CreateReleasePage();
     void CreateButtons();
     void ShowTimingLabels();
+    void ShowSizeLabel();
+    // Takes the timings into the edited copy and over to the meter.
+    void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak);
     // The port text as a port number, or nothing when it is not a whole number in 1..65535.
     std::optional<int> ValidPort() const;
     void ShowPortError();
 
-    TMainForm &m_main;
+    MeterSetup &m_meter;
+    // The meter's settings as this dialog has changed them since it opened.
+    TMeterSettings m_edited;
     DesktopServices &m_services;
 };
 

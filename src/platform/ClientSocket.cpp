@@ -69,21 +69,20 @@ bool TClientSocket::Connected() const
     return m_connected;
 }
 
-void TClientSocket::Open()
+void TClientSocket::Open(const QString &host, int port)
 {
-    const QString target = Host.isEmpty() ? Address : Host;
-    if (target.isEmpty())
+    if (host.isEmpty())
         throw PlatformError(QStringLiteral("No address of the host is set."));
-    if (Port < 0 || Port > 65535)
-        throw PlatformError(QStringLiteral("%1 is not a valid port number.").arg(Port));
+    if (port < 0 || port > 65535)
+        throw PlatformError(QStringLiteral("%1 is not a valid port number.").arg(port));
     ++m_attempt;
     m_opening = true;
-    if (isUnconnectableAddress(target) || Port == 0) {
+    if (isUnconnectableAddress(host) || port == 0) {
         failLater(SocketErrorCode::AddressNotAvailable);
         return;
     }
     m_connectTimer.start();
-    m_socket->connectToHost(target, quint16(Port));
+    m_socket->connectToHost(host, quint16(port));
 }
 
 void TClientSocket::Close()

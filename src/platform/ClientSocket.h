@@ -32,11 +32,6 @@ public:
     explicit TClientSocket(QObject *parent = nullptr);
     ~TClientSocket() override;
 
-    // A name or dotted address to connect to; while it is empty, Address applies.
-    QString Host;
-    QString Address;
-    int Port = 0;
-
     std::function<void()> OnConnect;
     std::function<void()> OnDisconnect;
     std::function<void()> OnRead;
@@ -46,9 +41,10 @@ public:
     bool Active() const;
     bool Connected() const;
 
-    // Starts connecting; the outcome arrives as the connect or the error event. Throws
-    // PlatformError when no attempt can be made at all (no address, a port out of range).
-    void Open();
+    // Starts connecting to `host`, a name or dotted address; the outcome arrives as the
+    // connect or the error event. Throws PlatformError when no attempt can be made at all (no
+    // address, a port out of range).
+    void Open(const QString &host, int port);
     // Drops the connection at once, without events.
     void Close();
 

@@ -38,8 +38,8 @@ int runMeter(int argc, char **argv, int port)
     TApplication app(argc, argv);
     try {
         TMainForm meter(*desktop);
-        meter.RGXClient->Host = QStringLiteral("127.0.0.1");
-        meter.RGXClient->Port = port;
+        meter.HostAddress = QStringLiteral("127.0.0.1");
+        meter.HostPort = port;
         meter.OpenLink();
         meter.show();
         QObject::connect(&meter.tmrTick, &QTimer::timeout, [&] {

@@ -23,10 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = server.serverPort();
         client.OnDisconnect = [this] { ++disconnects; };
-        client.Open();
+        client.Open(QStringLiteral("127.0.0.1"), server.serverPort());
         ASSERT_TRUE(pumpUntil([&] { return client.Connected() && server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();
     }

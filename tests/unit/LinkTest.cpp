@@ -69,8 +69,8 @@ TEST_F(LinkTest, ConnectShowsTheStatusAndStartsTheTimer)
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
     EXPECT_TRUE(meter->LinkReady);
     auto fresh = std::make_unique<TMainForm>(desktop.desktop);
-    fresh->RGXClient->Host = QStringLiteral("127.0.0.1");
-    fresh->RGXClient->Port = host.port();
+    fresh->HostAddress = QStringLiteral("127.0.0.1");
+    fresh->HostPort = host.port();
     fresh->OpenLink();
     EXPECT_FALSE(fresh->tmrTick.isActive()) << "the timer runs only once connected";
     ASSERT_TRUE(pumpUntil([&] { return fresh->tmrTick.isActive(); }));
@@ -394,8 +394,8 @@ protected:
     std::unique_ptr<TMainForm> openTo(const QString &hostText, int port)
     {
         auto meter = std::make_unique<TMainForm>(desktop.desktop);
-        meter->RGXClient->Host = hostText;
-        meter->RGXClient->Port = port;
+        meter->HostAddress = hostText;
+        meter->HostPort = port;
         meter->OpenLink();
         return meter;
     }

@@ -157,22 +157,22 @@ TEST_F(SetupFormTest, PortBoxOnEveryBadChange)
 
 TEST_F(SetupFormTest, StoredPortZeroIsReportedAtOpening)
 {
-    meter->RGXClient->Port = 0;
+    meter->HostPort = 0;
     open();
     EXPECT_EQ(boxes("Invalid ip port number!"), 1);
 }
 
 TEST_F(SetupFormTest, SaveWithABadPortChangesNothing)
 {
-    meter->RGXClient->Host = QStringLiteral("127.0.0.1");
-    meter->RGXClient->Port = 6969;
+    meter->HostAddress = QStringLiteral("127.0.0.1");
+    meter->HostPort = 6969;
     open();
     dialog->ScrollBar3->setValue(3000);
     dialog->edRGXIpPort->setText(QStringLiteral("70000"));
     const int before = boxes("Invalid ip port number!");
     clickSave();
     EXPECT_EQ(boxes("Invalid ip port number!"), before + 1);
-    EXPECT_EQ(meter->RGXClient->Port, 6969);
+    EXPECT_EQ(meter->HostPort, 6969);
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -180,7 +180,7 @@ TEST_F(SetupFormTest, StoredHostNameIsReportedAndTheRestOfTheOpeningSkipped)
 {
     QStringList reported;
     SetErrorDisplay([&](const QString &message) { reported << message; });
-    meter->RGXClient->Host = QStringLiteral("obrin.local");
+    meter->HostAddress = QStringLiteral("obrin.local");
     open();
     QCoreApplication::processEvents();
     SetErrorDisplay({});
@@ -301,7 +301,7 @@ TEST_F(SetupLinkTest, SaveReconnectsToTheNewPort)
     dialog->edRGXIpPort->setText(QString::number(second.port()));
     clickSave();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(meter->RGXClient->Port, int(second.port()));
+    EXPECT_EQ(meter->HostPort, int(second.port()));
     EXPECT_TRUE(pumpUntil([&] { return frequencyLine() == QStringLiteral("3.573.000Hz"); }))
         << frequencyLine().toStdString();
 }

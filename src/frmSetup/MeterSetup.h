@@ -1,0 +1,36 @@
+#pragma once
+
+#include "settings/Settings.h"
+
+#include <QString>
+
+namespace dialora {
+
+// What the setup dialog may do to the running meter. The dialog edits a copy of the meter's
+// settings and hands each change to one of these operations, so that the meter alone decides
+// how a change reaches its window, its gauge and its link.
+class MeterSetup
+{
+public:
+    // The settings as the meter runs with them; the dialog copies them when it opens.
+    virtual const TMeterSettings &CurrentSettings() const = 0;
+    // Such as "Rx2", for the dialog's title.
+    virtual QString ReceiverName() const = 0;
+
+    // The three timings, in milliseconds, take effect at once.
+    virtual void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak) = 0;
+    // The size steps the meter saves; the window keeps its size until ResizeBy or the next start.
+    virtual void ApplySizeFactor(int xfactor) = 0;
+    // The window grows (or shrinks, for negative steps) by that many size steps now.
+    virtual void ResizeBy(int steps) = 0;
+    // The frequency offset added to the shown frequency, in hertz.
+    virtual void ApplyOffset(quint64 offset) = 0;
+    // The link to the host is closed and opened again at this address and port, which the
+    // meter keeps and saves.
+    virtual void ReopenLink(const QString &host, int port) = 0;
+
+protected:
+    ~MeterSetup() = default;
+};
+
+} // namespace dialora
