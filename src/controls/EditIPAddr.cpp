@@ -1,13 +1,13 @@
 #include "controls/EditIPAddr.h"
 
 #include "link/IPAddrUtils.h"
+#include "platform/ErrorReport.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ constexpr int kMaxTripletValue = 255;
 
 void showEntryErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox::critical(parent, QStringLiteral("Error"), message, QMessageBox::Ok);
+    ShowMessageBox(message, QStringLiteral("Error"), BoxKind::Error, parent);
 }
 
 CEditIPAddr::EntryErrorDisplay &entryErrorDisplay()

@@ -11,7 +11,7 @@ namespace {
 
 void showInMessageBox(const QString &message)
 {
-    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), message);
+    ShowMessageBox(message, QCoreApplication::applicationName(), BoxKind::Error);
 }
 
 ErrorDisplay &errorDisplay()
@@ -35,6 +35,13 @@ QString messageOf(const std::exception_ptr &error)
 }
 
 } // namespace
+
+void ShowMessageBox(const QString &text, const QString &caption, BoxKind kind, QWidget *parent)
+{
+    QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption,
+                    text, QMessageBox::Ok, parent);
+    box.exec();
+}
 
 void ShowException(const std::exception_ptr &error)
 {

@@ -5,7 +5,18 @@
 #include <exception>
 #include <functional>
 
+class QWidget;
+
 namespace dialora {
+
+// How a box presents its text.
+enum class BoxKind { Notice, Error };
+
+// Every text for the user ends here, whichever way it came (the desktop's message box, an
+// error a handler let escape, a refused entry): a modal box with the caption and one OK
+// button, over `parent` when one is given. Returns when the user has dismissed it.
+void ShowMessageBox(const QString &text, const QString &caption, BoxKind kind,
+                    QWidget *parent = nullptr);
 
 // The application's error report: shows the text of an error that a handler let escape, and
 // the program carries on. The box is shown from the event loop, after the failing handler has

@@ -1,5 +1,6 @@
 #include "platform/X11DesktopServices.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/ProcessList.h"
 #include "platform/X11MouseHook.h"
 #include "platform/XcbSupport.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QUrl>
 #include <QWindow>
 
@@ -509,8 +509,7 @@ std::optional<QRect> X11DesktopServices::primaryMonitor() const
 
 void X11DesktopServices::messageBox(const QString &text, const QString &title)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
-    box.exec();
+    ShowMessageBox(text, title, BoxKind::Notice);
 }
 
 bool X11DesktopServices::postMessage(WindowHandle window, quint32 message, quintptr wParam,
