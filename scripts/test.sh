@@ -4,7 +4,7 @@
 # the Debian package); then the same suite once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, less the package checks, which belong to the plain build.
 # Arguments go to both ctest runs; DIALORA_TEST_BUILDS="plain" (or "sanitized") runs only one
-# of them.
+# of them. Both builds treat compiler warnings as errors.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build test
 
@@ -17,12 +17,13 @@ run_suite() {
 }
 
 if [[ " $BUILDS " == *" plain "* ]]; then
-    build_tree "$DIALORA_ROOT/build"
+    build_tree "$DIALORA_ROOT/build" -DDIALORA_WERROR=ON
     (run_suite "$DIALORA_ROOT/build" "$@")
 fi
 
 if [[ " $BUILDS " == *" sanitized "* ]]; then
-    build_tree "$DIALORA_ROOT/build-asan" -DDIALORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build_tree "$DIALORA_ROOT/build-asan" -DDIALORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DDIALORA_WERROR=ON
     # Every process the tests start inherits these: a report ends it with a failure, and the
     # run below looks for reports of processes whose end no test checks.
     export ASAN_OPTIONS="detect_leaks=1"

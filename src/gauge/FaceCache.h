@@ -160,8 +160,8 @@ private:
         FaceKey::Readouts readouts;
         bool composed = false;
         bool standsIn = false;
-        QImage image; // the face's pixels under `rect` with the readouts drawn; null if none
-        QRect rect;   // in device pixels
+        QImage image{}; // the face's pixels under `rect` with the readouts drawn; null if none
+        QRect rect{};   // in device pixels
     };
 
     void Compose(const FaceKey &key, const Stages &stages);

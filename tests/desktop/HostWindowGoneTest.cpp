@@ -42,7 +42,7 @@ int runMeter(int argc, char **argv, int port)
         meter.HostPort = port;
         meter.OpenLink();
         meter.show();
-        QObject::connect(&meter.tmrTick, &QTimer::timeout, [&] {
+        QObject::connect(&meter.tmrTick, &QTimer::timeout, &meter.tmrTick, [&] {
             static bool announced = false;
             if (!announced && meter.LinkReady) {
                 announced = true;

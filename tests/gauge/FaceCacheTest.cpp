@@ -173,8 +173,9 @@ TEST_P(FaceCacheThroughReplies, SamePixelsAsDrawingAnewAndComposedOnce)
             SCOPED_TRACE(paint);
             const Paints paints = paintBothWays(*gauge, surface.pixelRatio);
             EXPECT_TRUE(paints.fromFace);
-            if (paint > 0)
+            if (paint > 0) {
                 EXPECT_TRUE(paints.readoutsFromPatch);
+            }
             EXPECT_TRUE(paints.cached == paints.anew)
                 << "first difference " << firstDifference(paints.cached, paints.anew);
         }

@@ -466,7 +466,7 @@ TEST(GaugeIdx, ClampsAndAnnouncesWithoutRepainting)
         TKemSMeter gauge;
         gauge.SetIdx(c.before);
         int announced = 0;
-        QObject::connect(&gauge, &TKemSMeter::changed, [&] { ++announced; });
+        QObject::connect(&gauge, &TKemSMeter::changed, &gauge, [&] { ++announced; });
         gauge.SetIdx(c.value);
         EXPECT_EQ(gauge.Idx(), c.stored) << c.name;
         EXPECT_EQ(announced, c.announcements) << c.name;

@@ -61,8 +61,9 @@ TEST(CommandLineTest, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow)
         const MeterRun run = runMeter(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.out.startsWith(c.outStart)) << run.out.toStdString();
-        if (c.outStart.isEmpty())
+        if (c.outStart.isEmpty()) {
             EXPECT_EQ(run.out, QString());
+        }
         EXPECT_EQ(run.err, c.err);
     }
 

@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(host->start()) << host->error().toStdString();
         meter = connectMeter(desktop.desktop, host->port());
         ASSERT_NE(meter, nullptr);
-        QObject::connect(meter.get(), &TMainForm::replyHandled, [this](link::ReplyKind kind) {
+        QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [this](link::ReplyKind kind) {
             if (kind == link::ReplyKind::Frequency)
                 ++cycles;
         });

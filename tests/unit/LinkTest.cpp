@@ -52,7 +52,7 @@ protected:
 
     void countReplies()
     {
-        QObject::connect(meter.get(), &TMainForm::replyHandled, [this](link::ReplyKind kind) {
+        QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [this](link::ReplyKind kind) {
             ++(kind == link::ReplyKind::Level ? levelReplies : frequencyReplies);
         });
     }
@@ -161,7 +161,7 @@ TEST_F(LinkTest, LateReplyStartsNothingAndNoRequestOverlapsAnother)
         return ScriptedHost::realReply(request);
     };
     QList<float> levelsShown;
-    QObject::connect(meter.get(), &TMainForm::replyHandled, [&](link::ReplyKind kind) {
+    QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [&](link::ReplyKind kind) {
         if (kind == link::ReplyKind::Level)
             levelsShown.append(meter->LevelTarget);
     });

@@ -37,7 +37,7 @@ protected:
         meter = std::make_unique<TMainForm>(desktop.desktop);
         dialog = std::make_unique<TSetupFrm>(*meter, desktop.desktop);
         for (QScrollBar *bar : {dialog->ScrollBar1, dialog->ScrollBar2, dialog->ScrollBar3})
-            QObject::connect(bar, &QScrollBar::valueChanged, [this] { ++barHandlersRun; });
+            QObject::connect(bar, &QScrollBar::valueChanged, bar, [this] { ++barHandlersRun; });
     }
 
     void open() { dialog->show(); }

@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<StdinControl> control;
     if (options.stdinControl) {
         control = std::make_unique<StdinControl>(server);
-        QObject::connect(control.get(), &StdinControl::closeWindowRequested, [&window] {
+        QObject::connect(control.get(), &StdinControl::closeWindowRequested, control.get(), [&window] {
             // The program lives on without its window, like a host that is still serving.
             if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
                 gui->setQuitOnLastWindowClosed(false);
