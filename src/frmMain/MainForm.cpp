@@ -85,15 +85,10 @@ void TMainForm::FormCreate()
     Dragging = false;
     DragStart = {};
     KemSMeter1->BaseSettings()->SetEdgePenLineJoin(false);
-    LevelTarget = LevelShown = -121.0f;
     ClosingDone = false;
     DecimalSep = DetectDecimalSep();
     RefreshAll();
-    LinkReady = false;
     RGXClient->Close();
-    Commands = {QString::fromLatin1(link::kLevelCommand),
-                QString::fromLatin1(link::kFrequencyCommand)};
-    CmdIndex = 0;
     OpenLink();
 }
 

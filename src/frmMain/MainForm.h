@@ -1,7 +1,9 @@
 #pragma once
 
 #include "link/LinkProtocol.h"
+#include "link/NeedleBallistics.h"
 #include "link/ReplyBuffer.h"
+#include "link/RequestCycle.h"
 #include "frmSetup/MeterSetup.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
@@ -10,7 +12,6 @@
 #include <QList>
 #include <QPoint>
 #include <QSize>
-#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,7 +34,13 @@ struct StartupAborted {
 inline QString CaptionCopy;
 
 // The meter window: a borderless window filled by the gauge, serving one receiver of the host.
-class TMainForm : public QWidget, public TMeterSettings, public MeterSetup
+// It runs the receiver's request cycle and moves its needles, wiring both to the socket, the
+// 10 ms timer and the gauge, and offers the setup dialog its operations.
+class TMainForm : public QWidget,
+                  public TMeterSettings,
+                  public link::RequestCycle,
+                  public readout::NeedleBallistics,
+                  public MeterSetup
 {
     Q_OBJECT
 
@@ -85,38 +92,15 @@ public:
     QPoint FollowHostStart;
     bool StayOnTopSaved = false;
 
-    // The link and its request cycle, paced by one 10 ms timer.
+    // The link to the host, and the 10 ms timer that paces the request cycle on it.
     TClientSocket *RGXClient = nullptr;
     QTimer tmrTick;
-    QStringList Commands;
-    int CmdIndex = 0;
-    bool LinkReady = false;
-    quint32 ReadAcc = 0;
-    quint32 NeedleAcc = 0;
-    quint32 PeakAcc = 0;
-    // The host owes the reply to the request that went out last; ReplyAcc counts how long.
-    // The host answers each request with one reply, in order, so the next reply it sends is
-    // that one, and no further request goes out while it is owed.
-    bool RequestPending = false;
-    link::ReplyKind AwaitedReply = link::ReplyKind::Level;
-    quint32 ReplyAcc = 0;
-    // Past kReplyTimeoutMs the cycle gives up on the owed reply: unfinished bytes are cleared,
-    // and the reply, should it still come, may update the readout but starts nothing. Past
-    // kReplyLostMs (at once when bytes without a ';' came) it counts as lost and the next
-    // request may go out.
-    bool RequestAbandoned = false;
-    static constexpr quint32 kReplyTimeoutMs = 1000;
-    static constexpr quint32 kReplyLostMs = 1500;
     // By link::ReplyKind: a value of that kind failed to convert and was reported. It is not
     // reported again until a good value of its kind comes in or the link is opened again.
     bool ValueErrorReported[2] = {false, false};
 
     // Readout.
-    float LevelTarget = -121.0f;
-    float LevelShown = -121.0f;
-    float NeedleStep = 0;
     QString SUnitLabel;
-    bool PeakResetDue = false;
 
     quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
     // Collects every running copy of this program into `pids` and counts the copies that
@@ -128,7 +112,7 @@ public:
     void SelectReceiver(const QString &name);
     static char DetectDecimalSep();
 
-    // The request that the next SendRequest sends, from Commands[CmdIndex] and the receiver.
+    // The request that the next SendRequest sends, from the cycle's command and the receiver.
     QByteArray RequestText() const;
     void SendRequest();
     // The bytes of one read: each complete reply in them in turn, through the reply checks
@@ -144,7 +128,7 @@ public:
     void RGXClientError(int errorCode);
     void tmrTickTimer();
 
-    // One step of the level needle toward LevelTarget, and of the peak needle.
+    // One step of the level needle toward LevelTarget, and of the peak needle, on the gauge.
     void MoveNeedles();
 
     // The readout of the replies' values.
@@ -221,9 +205,7 @@ private:
     void PlaceBesideHost();
     void FormCloseQuery(bool &canClose);
     ErrorReport SettingsErrorReport();
-    bool AnswersRequest(std::optional<link::ReplyKind> kind) const;
     void AnswerRequest(const std::optional<link::Reply> &reply);
-    void HandleLevelReply(const link::Reply &reply);
     bool ShowValue(const link::Reply &reply);
     void ConfigureLink();
     void ConfigureMenu();
@@ -233,7 +215,6 @@ private:
     // from one may not fit in 32 bits before it is kept on the screen.
     QPoint KeepOnScreen(qint64 left, qint64 top) const;
 
-    void WaitForReply();
     void ForgetUnaskedReplies();
 
     DesktopServices &m_services;

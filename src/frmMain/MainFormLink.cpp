@@ -55,7 +55,7 @@ void TMainForm::OpenLink()
     RGXClient->Close();
     m_received.clear();
     ForgetUnaskedReplies();
-    RequestPending = RequestAbandoned = false;
+    linkOpening();
     ValueErrorReported[0] = ValueErrorReported[1] = false;
     if (RGXClient->Active())
         return;
@@ -73,7 +73,7 @@ void TMainForm::RGXClientConnect()
 {
     if (!RGXClient->Connected())
         return;
-    LinkReady = true;
+    linkConnected();
     tmrTick.start();
     KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("RGX connected!"));
     InstallHostFollowing();
@@ -85,16 +85,14 @@ void TMainForm::RGXClientDisconnect()
     tmrTick.stop();
     RGXClient->Close();
     ForgetUnaskedReplies();
-    LinkReady = false;
-    RequestPending = false;
+    linkLost();
 }
 
 void TMainForm::RGXClientError(int errorCode)
 {
     KemSMeter1->Scale()->Text3()->SetValue(statusTextOf(errorCode));
     KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("Click Right Mouse button!"));
-    LinkReady = false;
-    RequestPending = false;
+    linkLost();
 }
 
 void TMainForm::RGXClientRead()
@@ -111,63 +109,28 @@ void TMainForm::tmrTickTimer()
         return;
     }
 
-    ReadAcc += kTickIntervalMs;
-    NeedleAcc += kTickIntervalMs;
-    PeakAcc += kTickIntervalMs;
-    if (RequestPending)
-        WaitForReply();
-
-    if (NeedleAcc >= TickRefreshNeedle) {
-        MoveNeedles();
-        NeedleAcc = 0;
-    }
-    if (ReadAcc >= TickReadFromRgx && LinkReady) {
-        LinkReady = false;
-        SendRequest();
-        ReadAcc = 0;
-    }
-    if (PeakAcc >= TickResetPeak) {
-        PeakResetDue = true;
-        PeakAcc = 0;
-    }
-}
-
-// A reply that is late, never comes or comes without its ';'. After the time-out the cycle
-// stops waiting for it and clears what came of it. Bytes that came without a ';' were the
-// host's answer, garbled: the cycle goes on. A reply of which nothing came may still come
-// late: it counts as lost half a second later, so that a host that dropped it does not stop
-// the cycle for good, while a host that is only late still answers before the next request
-// reaches it.
-void TMainForm::WaitForReply()
-{
-    ReplyAcc += kTickIntervalMs;
-    if (!RequestAbandoned && ReplyAcc >= kReplyTimeoutMs) {
-        const bool garbled = m_received.pendingSize() > 0;
+    const link::TickWork work =
+        tick(kTickIntervalMs, m_received.pendingSize() > 0, {TickReadFromRgx, TickRefreshNeedle});
+    if (work.clearUnfinishedBytes)
         m_received.clear();
-        CmdIndex = 0;
-        RequestAbandoned = true;
-        if (garbled)
-            ReplyAcc = kReplyLostMs;
-    }
-    if (ReplyAcc >= kReplyLostMs) {
-        RequestPending = RequestAbandoned = false;
-        LinkReady = true;
-    }
+    if (work.moveNeedles)
+        MoveNeedles();
+    if (work.sendRequest)
+        SendRequest();
+    if (takePeakHoldEnd(TickResetPeak))
+        PeakResetDue = true;
 }
 
 QByteArray TMainForm::RequestText() const
 {
-    return link::BuildRequest(Commands.value(CmdIndex), KemSMeter1->Idx());
+    return link::BuildRequest(command(), KemSMeter1->Idx());
 }
 
 void TMainForm::SendRequest()
 {
     if (!RGXClient->Active() || RGXClient->SendText(RequestText()) < 0)
         return;
-    RequestPending = true;
-    RequestAbandoned = false;
-    AwaitedReply = CmdIndex == 0 ? link::ReplyKind::Level : link::ReplyKind::Frequency;
-    ReplyAcc = 0;
+    requestSent();
 }
 
 // Replies are handled in the order they came. Of the replies that answer no request only the
@@ -178,7 +141,7 @@ void TMainForm::ReceiveBytes(QByteArrayView bytes)
     QByteArrayView frame;
     while (m_received.takeReply(frame)) {
         const std::optional<link::ReplyKind> kind = link::FrameKind(frame);
-        if (AnswersRequest(kind)) {
+        if (answers(kind)) {
             if (kind)
                 m_unasked[int(*kind)].present = false; // older than the answer
             AnswerRequest(link::AcceptFrame(frame));
@@ -208,40 +171,23 @@ void TMainForm::ForgetUnaskedReplies()
         reply.present = false;
 }
 
-// The reply the host owes comes next; anything it sends while it owes nothing, and a good
-// reply of the other kind, answer nothing. A reply that fails the checks cannot say what it
-// answers, so it is taken as the owed one.
-bool TMainForm::AnswersRequest(std::optional<link::ReplyKind> kind) const
-{
-    return RequestPending && (!kind || *kind == AwaitedReply);
-}
-
-// The host has answered: a bad reply is dropped and a late one only updates the readout; both
-// leave the next level request to the next tick.
+// A level reply in time moves the needles one step and asks for the frequency at once.
 void TMainForm::AnswerRequest(const std::optional<link::Reply> &reply)
 {
-    const bool abandoned = RequestAbandoned;
-    RequestPending = RequestAbandoned = false;
-    CmdIndex = 0;
-    LinkReady = true;
-    if (!reply)
-        return;
-    // The frequency reply completes the cycle; only the level reply asks for more.
-    if (abandoned || reply->kind == link::ReplyKind::Frequency)
+    switch (answer(reply ? std::optional(reply->kind) : std::nullopt)) {
+    case link::AnswerUse::Drop:
+        break;
+    case link::AnswerUse::Show:
         ShowValue(*reply);
-    else
-        HandleLevelReply(*reply);
-}
-
-// A level reply moves the needles one step and asks for the frequency at once.
-void TMainForm::HandleLevelReply(const link::Reply &reply)
-{
-    if (!ShowValue(reply))
-        return;
-    LinkReady = false;
-    CmdIndex = 1;
-    MoveNeedles();
-    SendRequest();
+        break;
+    case link::AnswerUse::ShowThenFollowUp:
+        if (!ShowValue(*reply))
+            break;
+        startFollowUp();
+        MoveNeedles();
+        SendRequest();
+        break;
+    }
 }
 
 // The readout of one reply's value; false when it does not convert. A value that does not

@@ -51,25 +51,13 @@ void TMainForm::ShowDbmText(float dbm)
 
 void TMainForm::MoveNeedles()
 {
-    if (LevelTarget < readout::kFloorDbm)
-        LevelTarget = readout::kFloorDbm;
-    LevelShown = readout::StepToward(LevelTarget, LevelShown, NeedleStep);
     TNeedle *level = KemSMeter1->Neddle1();
     TNeedle *peak = KemSMeter1->Neddle2();
-    level->SetValue(float(readout::DbmToScale(LevelShown)));
-    if (!peak->Enabled())
-        return;
-    // Holding until PeakResetDue; then sinking one unit per step until it meets the level.
-    if (PeakResetDue) {
-        if (level->Value() < peak->Value())
-            peak->SetValue(peak->Value() - 1);
-        if (peak->Value() < level->Value())
-            PeakResetDue = false;
-    }
-    if (peak->Value() < level->Value()) {
-        peak->SetValue(level->Value());
-        PeakAcc = 0; // a new peak: the hold starts again
-    }
+    const readout::NeedlePositions at = stepNeedles(peak->Value(), peak->Enabled());
+    level->SetValue(at.level);
+    peak->SetValue(at.peak);
+    if (at.newPeak)
+        restartPeakHold();
 }
 
 void TMainForm::HandleFrequency(int, int, const QString &value)

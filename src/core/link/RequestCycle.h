@@ -1,0 +1,95 @@
+#pragma once
+
+#include "link/LinkProtocol.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace dialora::link {
+
+// How often the tick's work falls due, in milliseconds.
+struct CycleIntervals {
+    quint32 readMs = 0;   // between level requests
+    quint32 needleMs = 0; // between needle steps
+};
+
+// The work one tick leaves to the meter, in this order.
+struct TickWork {
+    // The owed reply was given up: the bytes that came of it are not a reply's beginning.
+    bool clearUnfinishedBytes = false;
+    bool moveNeedles = false;
+    // The request for command() is due.
+    bool sendRequest = false;
+};
+
+// What the meter does with a reply that answered the owed request.
+enum class AnswerUse {
+    Drop,              // it failed the checks
+    Show,              // only its value is shown
+    ShowThenFollowUp,  // a level reply in time: once shown, startFollowUp() asks for the frequency
+};
+
+// The request cycle of one receiver, paced by the meter's ticks: a level request, and after its
+// reply at once the frequency request, then the next level request when the read interval is
+// over. The cycle knows nothing of the socket or the gauge: it takes ticks, replies and link
+// events and says what is due. Its state is open, as the settings' is: the meter window
+// holds it under these names.
+class RequestCycle
+{
+public:
+    // Past kReplyTimeoutMs the cycle gives up on the owed reply: unfinished bytes are cleared,
+    // and the reply, should it still come, may update the readout but starts nothing. Past
+    // kReplyLostMs (at once when bytes without a ';' came) it counts as lost and the next
+    // request may go out.
+    static constexpr quint32 kReplyTimeoutMs = 1000;
+    static constexpr quint32 kReplyLostMs = 1500;
+
+    // `unfinishedBytes`: bytes of a reply without its ';' are waiting.
+    TickWork tick(quint32 elapsedMs, bool unfinishedBytes, const CycleIntervals &intervals);
+    // Asked after the tick's needle step, which may have restarted the hold: true once when
+    // the peak has been held for `peakMs`.
+    bool takePeakHoldEnd(quint32 peakMs);
+    // The needle step set a new peak: the hold starts again.
+    void restartPeakHold() { PeakAcc = 0; }
+
+    // The command ("RX" or "FX") of the request that goes out next.
+    QString command() const;
+    // The request for command() went out: its reply is owed from now.
+    void requestSent();
+
+    // Whether a reply of this kind (none: it failed the checks) answers the owed request.
+    bool answers(std::optional<ReplyKind> kind) const;
+    // The owed reply came; `kind` as for answers(). The next level request waits for the tick.
+    AnswerUse answer(std::optional<ReplyKind> kind);
+    // The level reply was shown: the frequency request goes out at once.
+    void startFollowUp();
+
+    // The link is being opened (again): nothing is owed on it.
+    void linkOpening();
+    void linkConnected() { LinkReady = true; }
+    // Closed by the peer, or failed: no request goes out until it connects again.
+    void linkLost();
+
+    // Index into the commands: 0 the level request, 1 the frequency request.
+    int CmdIndex = 0;
+    // A tick may send the next level request.
+    bool LinkReady = false;
+    // Milliseconds since the last level request, needle step and new peak or peak reset.
+    quint32 ReadAcc = 0;
+    quint32 NeedleAcc = 0;
+    quint32 PeakAcc = 0;
+    // The host owes the reply to the request that went out last; ReplyAcc counts how long.
+    // The host answers each request with one reply, in order, so the next reply it sends is
+    // that one, and no further request goes out while it is owed.
+    bool RequestPending = false;
+    ReplyKind AwaitedReply = ReplyKind::Level;
+    quint32 ReplyAcc = 0;
+    bool RequestAbandoned = false;
+
+private:
+    void waitForReply(quint32 elapsedMs, bool unfinishedBytes, TickWork &work);
+};
+
+} // namespace dialora::link
