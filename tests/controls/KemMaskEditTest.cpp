@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 namespace dialora {
@@ -132,32 +134,48 @@ TEST_F(KemMaskEditInput, UnfilledPositionsCountAsZeroInTheirPlace)
     EXPECT_EQ(edit.text(), QStringLiteral("120.000.000.000"));
 }
 
-TEST_F(KemMaskEditInput, TypedDigitsFillFromTheCaretAndCrossTheDots)
+// Keys typed from where the caret stands, then released: the text and value they leave.
+struct TypingCase
 {
-    edit.setCursorPosition(0);
-    QTest::keyClicks(&edit, QStringLiteral("1234"));
-    EXPECT_EQ(edit.text(), QStringLiteral("123.400.000.000"));
-    EXPECT_EQ(edit.Value(), 123400000000u);
-    EXPECT_EQ(edit.cursorPosition(), 5);
+    const char *name;
+    std::optional<quint64> start; // the value before; without one the edit is empty
+    int caret;
+    std::vector<Qt::Key> keys;
+    const char *text;
+    quint64 value;
+    std::optional<int> caretAfter;
+};
+
+void PrintTo(const TypingCase &c, std::ostream *stream)
+{
+    *stream << c.name;
 }
 
-TEST_F(KemMaskEditInput, TypingOverADigitReplacesIt)
+class KemMaskEditTyping : public KemMaskEditInput, public ::testing::WithParamInterface<TypingCase>
+{};
+
+TEST_P(KemMaskEditTyping, LeavesTextAndValue)
 {
-    edit.SetValue(123456789012);
-    edit.setCursorPosition(4);
-    QTest::keyClick(&edit, Qt::Key_9);
-    EXPECT_EQ(edit.text(), QStringLiteral("123.956.789.012"));
-    EXPECT_EQ(edit.Value(), 123956789012u);
+    const TypingCase &c = GetParam();
+    if (c.start)
+        edit.SetValue(*c.start);
+    edit.setCursorPosition(c.caret);
+    for (Qt::Key key : c.keys)
+        QTest::keyClick(&edit, key);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(edit.Value(), c.value);
+    if (c.caretAfter) {
+        EXPECT_EQ(edit.cursorPosition(), *c.caretAfter);
+    }
 }
 
-TEST_F(KemMaskEditInput, DeleteEmptiesAPositionThatTheReleaseMakesZero)
-{
-    edit.SetValue(123456789012);
-    edit.setCursorPosition(0);
-    QTest::keyClick(&edit, Qt::Key_Delete);
-    EXPECT_EQ(edit.text(), QStringLiteral("023.456.789.012"));
-    EXPECT_EQ(edit.Value(), 23456789012u);
-}
+INSTANTIATE_TEST_SUITE_P(Keys, KemMaskEditTyping, ::testing::Values(
+    TypingCase{"digits fill from the caret and cross the dots", std::nullopt, 0,
+               {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4}, "123.400.000.000", 123400000000u, 5},
+    TypingCase{"a digit typed over a digit replaces it", 123456789012u, 4, {Qt::Key_9},
+               "123.956.789.012", 123956789012u, std::nullopt},
+    TypingCase{"delete empties a position that the release makes zero", 123456789012u, 0,
+               {Qt::Key_Delete}, "023.456.789.012", 23456789012u, std::nullopt}));
 
 TEST_F(KemMaskEditInput, BackspaceChangesNothing)
 {

@@ -6,14 +6,13 @@
 
 #include "DesktopSession.h"
 #include "MeterDesktop.h"
+#include "XcbEvents.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -27,8 +26,6 @@
 namespace dialora {
 namespace {
 
-using test::DesktopSession;
-using test::waitForLine;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -46,49 +43,40 @@ qint64 residentKiB(qint64 pid)
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-class FaultRunTest : public ::testing::Test
+class FaultRunTest : public test::HostAndMeterTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
-        ASSERT_TRUE(appData.isValid());
-        qputenv("APPDATA", appData.path().toLocal8Bit());
-
-        // The host the user sees. The meter finds its process and window at start-up and
-        // closes when the window goes; it is never faulted. Started first, so that it is the
-        // first host process in the process list.
-        const test::StartedHost started = test::startHost(session);
-        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
-        windowHost = started.process;
+        HostAndMeterTest::SetUp();
+        // The host the user sees (`host`). The meter finds its process and window at start-up
+        // and closes when the window goes; it is never faulted. Started first, so that it is
+        // the first host process in the process list.
+        ASSERT_NO_FATAL_FAILURE(startHostWindow());
 
         // The host's link, in a process of its own so that it can be killed and restarted
         // without taking the window along.
         ASSERT_NO_FATAL_FAILURE(startLinkHost(0));
         ASSERT_NO_FATAL_FAILURE(writeSettings());
-        meter = test::startMeter(session);
-        ASSERT_NE(meter, nullptr);
-        ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
-        ASSERT_TRUE(waitUntil([&] { return linkStats().connections == 1; }))
-            << "the meter did not connect";
+        ASSERT_NO_FATAL_FAILURE(startMeterWindow());
+        waitUntilLinked(*linkHost);
     }
 
-    void startLinkHost(int port)
+    void startLinkHost(int onPort)
     {
-        linkHost = session.startProcess(QStringLiteral(OBRINRGX_PATH),
-                                        {QStringLiteral("--headless"), QStringLiteral("--port"),
-                                         QString::number(port), QStringLiteral("--stdin-control")});
-        ASSERT_NE(linkHost, nullptr);
-        const auto listening = waitForLine(*linkHost, QStringLiteral("listening on"));
-        ASSERT_TRUE(listening) << "the link host did not start on port " << port;
-        linkPort = listening->section(u':', -1).toInt();
+        const test::ListeningHost started = test::startListeningHost(
+            session, {QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(onPort)});
+        ASSERT_TRUE(started.error.isEmpty())
+            << started.error.toStdString() << " (port " << onPort << ")";
+        linkHost = started.process;
+        linkPort = started.port;
     }
 
     // A needle interval no longer than the read interval: opening the setup dialog would
     // otherwise raise the read interval to the needle interval and halve the poll rate.
     void writeSettings()
     {
-        ASSERT_TRUE(test::writeMeterSettings(test::meterSettingsFile(appData.path()), linkPort,
+        ASSERT_TRUE(test::writeMeterSettings(settingsFile, linkPort,
                                              {-500, 0},
                                              "[Needles]\nTickReadFromRgx=20\nTickRefreshNeedle=20\n"));
     }
@@ -105,6 +93,7 @@ protected:
     double requestRate(std::chrono::milliseconds duration)
     {
         const qint64 before = linkStats().requests;
+        // The span measured over: a fixed time by its nature.
         QThread::msleep(duration.count());
         return (linkStats().requests - before) * 1000.0 / duration.count();
     }
@@ -137,14 +126,12 @@ protected:
         const auto frame = test::meterFrame(session);
         if (!frame)
             return -1;
-        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
-            xcb_connect(qPrintable(session.display()), nullptr), xcb_disconnect);
-        if (xcb_connection_has_error(connection.get()))
+        test::XcbConnection connection(session.display());
+        if (!connection.isValid())
             return -1;
         xcb_connection_t *c = connection.get();
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const quint32 watch = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &watch);
+        const xcb_window_t root = connection.root();
+        connection.watch(root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
         xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
                             qint16(frame->center().x()), qint16(frame->center().y()), 0);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
@@ -153,17 +140,15 @@ protected:
         xcb_test_fake_input(c, XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
+        const QDeadlineTimer deadline(3s);
         qint64 elapsed = -1;
-        while (elapsed < 0 && clock.elapsed() < 3000) {
-            xcb_generic_event_t *event = xcb_poll_for_event(c);
-            if (!event) {
-                QThread::usleep(200);
-                continue;
-            }
-            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY
-                && reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect)
+        while (elapsed < 0) {
+            const test::XcbEvent event = connection.nextEvent(deadline);
+            if (!event)
+                break;
+            if (test::eventType(*event) == XCB_MAP_NOTIFY
+                && reinterpret_cast<xcb_map_notify_event_t *>(event.get())->override_redirect)
                 elapsed = clock.elapsed();
-            std::free(event);
         }
         session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         return elapsed;
@@ -222,15 +207,12 @@ protected:
     void holdFault(const QByteArray &mode, std::chrono::milliseconds duration)
     {
         ASSERT_TRUE(controlLink("fault " + mode));
+        // How long the fault lasts is the input under test.
         QThread::msleep(duration.count());
         ASSERT_TRUE(controlLink("fault none"));
     }
 
-    DesktopSession session{DesktopSession::WindowManager::Openbox};
-    QTemporaryDir appData;
-    QProcess *windowHost = nullptr;
     QProcess *linkHost = nullptr;
-    QProcess *meter = nullptr;
     int linkPort = 0;
     int reopens = 0;
     int errorBoxes = 0;
@@ -286,6 +268,7 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
 
     // The worst case last: a request that is never answered must be given up.
     ASSERT_NO_FATAL_FAILURE(holdFault("silent", 2s));
+    // The meter has two seconds to recover; the rate is measured after them, not once it has.
     QThread::msleep(2000);
     dismissErrorBoxes();
     const double rateAfter = requestRate(2s);
@@ -310,7 +293,7 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
 
     // The host's window goes: the meter closes as usual, and a sanitized meter checks for
     // leaks on the way out.
-    ASSERT_TRUE(controlLink("close-window", windowHost));
+    ASSERT_TRUE(controlLink("close-window", host));
     ASSERT_TRUE(meter->waitForFinished(30000)) << "the meter did not close with the host";
     EXPECT_EQ(meter->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(meter->exitCode(), 0);
@@ -341,6 +324,7 @@ TEST_F(FaultRunTest, FloodsLeaveTheMeterSmallAndResponsive)
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < floodSeconds * 1000) {
+            // Samples spread over the flood, which runs for its set time.
             QThread::msleep(1500);
             largestKiB = std::max(largestKiB, residentKiB(meterPid()));
             menuTimes.append(menuOpeningMs());
@@ -349,6 +333,7 @@ TEST_F(FaultRunTest, FloodsLeaveTheMeterSmallAndResponsive)
         const double floodRate = (linkStats().flooded - floodedBefore) / 1e6 * 1000 / clock.elapsed();
         ASSERT_TRUE(controlLink("fault none"));
         ASSERT_TRUE(meterRunning()) << "the meter ended during the flood";
+        // The two seconds the meter has to recover, as after the faults.
         QThread::msleep(2000);
         const double rateAfter = requestRate(2s);
 

@@ -5,6 +5,7 @@
 // that the meter can be pointed at the host's port before its link opens.
 
 #include "DesktopSession.h"
+#include "MeterDesktop.h"
 
 #include "app/Application.h"
 #include "frmMain/MainForm.h"
@@ -65,17 +66,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
-        host = session.startProcess(QStringLiteral(OBRINRGX_PATH),
-                                    {QStringLiteral("--port"), QStringLiteral("0"),
-                                     QStringLiteral("--stdin-control")});
-        ASSERT_NE(host, nullptr);
-        const auto listening = waitForLine(*host, QStringLiteral("listening on"));
-        ASSERT_TRUE(listening);
-        hostWindow = session.waitForWindow(QStringLiteral("Obrin RGX"));
-        ASSERT_NE(hostWindow, 0u);
+        const test::StartedHost started = test::startHost(session);
+        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
+        host = started.process;
+        hostWindow = started.window;
 
         meter = session.startProcess(ownPath, {QStringLiteral("--meter-port"),
-                                               listening->section(u':', -1)});
+                                               QString::number(started.port)});
         ASSERT_NE(meter, nullptr);
         ASSERT_TRUE(waitForLine(*meter, QStringLiteral("linked"))) << "the meter did not link";
         ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx0")), 0u);
@@ -104,8 +101,7 @@ TEST_F(HostWindowGoneTest, MeterStaysWhileTheHostWindowIsThere)
 
 TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowCloses)
 {
-    host->write("close-window\n");
-    ASSERT_TRUE(waitForLine(*host, QStringLiteral("ok close-window")));
+    ASSERT_TRUE(test::sendControl(*host, "close-window"));
     expectMeterClosesAlone();
 }
 

@@ -3,13 +3,13 @@
 
 #include "DesktopSession.h"
 #include "MeterDesktop.h"
+#include "XcbEvents.h"
 #include "platform/DesktopServices.h"
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtMath>
 
@@ -24,46 +24,20 @@
 namespace dialora {
 namespace {
 
-using test::DesktopSession;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
 // The dial's centre and the needle's reach in gauge pixels, at the design size.
 constexpr QPointF kDialCentre(132, 285);
 
-class MeterDesktopTest : public ::testing::Test
+class MeterDesktopTest : public test::HostAndMeterTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
-        ASSERT_TRUE(appData.isValid());
-        qputenv("APPDATA", appData.path().toLocal8Bit());
-        settingsFile = test::meterSettingsFile(appData.path());
-    }
-
-    void startHost(const QStringList &arguments, QPoint topLeft = {100, 100})
-    {
-        const test::StartedHost started = test::startHost(session, topLeft, arguments);
-        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
-        host = started.process;
-        port = started.port;
-        hostWindow = started.window;
-    }
-
     // A settings file that points the meter at the host and places it at `offset` from the
     // host (host minus meter), by default right of the host.
     void writeSettings(const QByteArray &more = {}, QPoint offset = {-500, 0})
     {
         ASSERT_TRUE(test::writeMeterSettings(settingsFile, port, offset, more));
-    }
-
-    void startMeter()
-    {
-        meter = test::startMeter(session);
-        ASSERT_NE(meter, nullptr);
-        meterWindow = session.waitForWindow(QStringLiteral("Dialora_Rx1"));
-        ASSERT_NE(meterWindow, 0u);
     }
 
     std::optional<QRect> meterFrame() const { return test::meterFrame(session); }
@@ -90,15 +64,6 @@ protected:
         QFile file(settingsFile);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-
-    DesktopSession session{DesktopSession::WindowManager::Openbox};
-    QTemporaryDir appData;
-    QString settingsFile;
-    QProcess *host = nullptr;
-    QProcess *meter = nullptr;
-    quint32 meterWindow = 0;
-    quint32 hostWindow = 0;
-    int port = 0;
 };
 
 std::string describe(const std::optional<QRect> &frame)
@@ -131,10 +96,10 @@ int redPointsOnRay(const QImage &gauge, double angle)
 
 TEST_F(MeterDesktopTest, LevelNeedleStandsAtTheHostsLevelAndTheFrequencyIsShown)
 {
-    startHost({QStringLiteral("--level"), QStringLiteral("-73.0"), QStringLiteral("--frequency"),
-               QStringLiteral("7074000")});
+    startHostWindow({100, 100}, {QStringLiteral("--level"), QStringLiteral("-73.0"),
+                                 QStringLiteral("--frequency"), QStringLiteral("7074000")});
     writeSettings();
-    startMeter();
+    startMeterWindow();
 
     // -73 dBm is scale unit 55 of 114 on an arc from 245 degrees sweeping 50.
     const double levelAngle = 245.0 + 55.0 / 114.0 * 50.0;
@@ -161,10 +126,10 @@ TEST_F(MeterDesktopTest, LevelNeedleStandsAtTheHostsLevelAndTheFrequencyIsShown)
 
 TEST_F(MeterDesktopTest, SettingsFromTheFileAreUsedAndSavedWhenTheHostWindowCloses)
 {
-    startHost({});
+    startHostWindow();
     writeSettings("[Needles]\nTickReadFromRgx=0x1E\n[Form]\nXfactor=5\nWindowLocked=1\n"
                   "; the user's own notes\n[Mine]\nkeep=this\n[Qrg]\nQrgOffset=100\n");
-    startMeter();
+    startMeterWindow();
     // Five size steps: the gauge grows from 105 to 110 pixels high and keeps its ratio.
     EXPECT_TRUE(waitUntil([&] {
         const auto frame = meterFrame();
@@ -192,13 +157,13 @@ protected:
     void SetUp() override
     {
         MeterDesktopTest::SetUp();
-        startHost({}, hostStart);
+        startHostWindow(hostStart);
         prepareDesktop();
         if (HasFatalFailure())
             return;
         writeSettings(locked ? "[Form]\nWindowLocked=1\n" : "",
                       storedOffset.value_or(hostStart - meterStart));
-        startMeter();
+        startMeterWindow();
         ASSERT_TRUE(waitUntil([&] { return meterAt(meterStart); }))
             << "meter at " << describe(meterFrame()) << ", host at "
             << describe(session.outerFrameGeometry(hostWindow)) << ", meter "
@@ -206,8 +171,7 @@ protected:
                     ? "ended with " + std::to_string(meter->exitCode())
                     : std::string("running"))
             << ".";
-        // The mouse is watched once the link has connected.
-        QThread::msleep(500);
+        waitUntilLinked(*host);
     }
 
     // What a case changes on the desktop once the host runs, before the meter starts.
@@ -242,6 +206,7 @@ protected:
         for (int i = 0; i < kSteps; ++i) {
             run({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
                  QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)});
+            // The pace of the motion, and the hold before the release, are the input.
             QThread::msleep(20);
         }
         QThread::msleep(200);
@@ -419,9 +384,9 @@ protected:
             ASSERT_TRUE(session.runTool(QStringLiteral("xrandr"), arguments).succeeded())
                 << arguments.join(u' ').toStdString();
         }
-        // The window manager may rearrange windows for the new monitors: the host must
-        // still stand where the offset is measured from.
-        QThread::msleep(300);
+        // The window manager may rearrange windows for the new monitors: once it has taken
+        // them on, the host must still stand where the offset is measured from.
+        ASSERT_TRUE(test::waitForWindowManager(session.display()));
         ASSERT_TRUE(hostAt(hostStart)) << describe(session.outerFrameGeometry(hostWindow));
     }
 };
@@ -459,8 +424,8 @@ protected:
         ASSERT_TRUE(session.xdotool({QStringLiteral("mousemove"), QString::number(from.x()),
                                      QString::number(from.y())})
                         .succeeded());
-        // The window manager settles on where the pointer is before the press.
-        QThread::msleep(150);
+        // The window manager must know where the pointer is before the press.
+        ASSERT_TRUE(test::waitForWindowManager(session.display()));
         QStringList pressAndMove{QStringLiteral("mousedown"), QStringLiteral("1")};
         constexpr int kSteps = 3;
         for (int i = 0; i < kSteps; ++i)
@@ -468,6 +433,7 @@ protected:
                              QStringLiteral("mousemove_relative"), QStringLiteral("--"),
                              QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)};
         ASSERT_TRUE(session.xdotool(pressAndMove).succeeded());
+        // The button is held a while after the motion, as a hand does.
         QThread::msleep(300);
         ASSERT_TRUE(session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}).succeeded());
     }

@@ -4,12 +4,13 @@
 
 #include "DesktopSession.h"
 #include "MeterDesktop.h"
+#include "SettingsTestSupport.h"
+#include "XcbEvents.h"
 
-#include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 namespace dialora {
 namespace {
 
-using test::DesktopSession;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -35,29 +35,17 @@ constexpr QPoint kEscButton(319, 132);
 constexpr QSize kDesignFrame(263, 104);
 
 // Public, for the tables of cases to drive.
-class SetupDialogDesktopTest : public ::testing::Test
+class SetupDialogDesktopTest : public test::HostAndMeterTest
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
-        ASSERT_TRUE(appData.isValid());
-        qputenv("APPDATA", appData.path().toLocal8Bit());
-        settingsFile = test::meterSettingsFile(appData.path());
-
-        const test::StartedHost started = test::startHost(session);
-        ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
-        host = started.process;
-        port = started.port;
+        HostAndMeterTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startHostWindow());
         // No "Height" in the file: a save adds it.
         ASSERT_TRUE(test::writeMeterSettings(settingsFile, port, {-500, 0}));
-
-        meter = test::startMeter(session);
-        ASSERT_NE(meter, nullptr);
-        ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx1")), 0u);
-        // The meter watches the host's window only while it is linked.
-        ASSERT_TRUE(waitUntil([&] { return test::hostStats(*host).connections == 1; }))
-            << "the meter did not connect";
+        ASSERT_NO_FATAL_FAILURE(startMeterWindow());
+        waitUntilLinked(*host);
     }
 
     quint32 visibleWindowNamed(const QString &title) const
@@ -84,18 +72,55 @@ public:
                          QString::number(at.y())});
     }
 
-    // A click of a mouse button, then a moment for the meter to handle it.
+    // A click of a mouse button. The meter takes input in the order it was made, so the
+    // cases wait only where they look at its outcome.
     void click(quint32 window, QPoint at, int button = 1)
     {
         moveTo(window, at);
         session.xdotool({QStringLiteral("click"), QString::number(button)});
-        QThread::msleep(300);
     }
 
-    void key(const QString &keys)
+    void key(const QString &keys) { session.xdotool({QStringLiteral("key"), keys}); }
+
+    // Minimises `window` through the window manager, and waits until the window manager has
+    // unmapped it: the meter may map it again at once, sooner than a look at its state.
+    bool minimise(quint32 window)
     {
-        session.xdotool({QStringLiteral("key"), keys});
-        QThread::msleep(300);
+        test::XcbConnection connection(session.display());
+        if (!connection.isValid())
+            return false;
+        connection.watch(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        session.xdotool({QStringLiteral("windowminimize"), QString::number(window)});
+        const QDeadlineTimer deadline(3s);
+        while (const test::XcbEvent event = connection.nextEvent(deadline)) {
+            if (test::eventType(*event) == XCB_UNMAP_NOTIFY)
+                return true;
+        }
+        return false;
+    }
+
+    // Puts `text` in the primary selection, which a middle-click pastes, held by xclip for
+    // one paste after the look that sees it held; nullptr when it is not held.
+    QProcess *holdPrimarySelection(const QByteArray &text)
+    {
+        QProcess *selection = session.startProcess(
+            QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-loops"),
+                                      QStringLiteral("2"), QStringLiteral("-selection"),
+                                      QStringLiteral("primary")});
+        if (!selection)
+            return nullptr;
+        selection->write(text);
+        selection->waitForBytesWritten(3000);
+        selection->closeWriteChannel();
+        const bool held = waitUntil([&] {
+            return session
+                       .runTool(QStringLiteral("xclip"),
+                                {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                 QStringLiteral("primary")})
+                       .output.toUtf8()
+                == text;
+        }, 3s);
+        return held ? selection : nullptr;
     }
 
     // One size step up, seen on the meter's window.
@@ -143,13 +168,6 @@ public:
     {
         return xprop(window, "WM_STATE").contains(QLatin1String("Iconic"));
     }
-
-    DesktopSession session{DesktopSession::WindowManager::Openbox};
-    QTemporaryDir appData;
-    QString settingsFile;
-    QProcess *host = nullptr;
-    QProcess *meter = nullptr;
-    int port = 0;
 };
 
 // ---- the meter's end ------------------------------------------------------------------------
@@ -230,8 +248,7 @@ TEST_P(TerminationSignalTest, SavesTheSettingsAndEndsWithZero)
     EXPECT_EQ(saved("Height"), GetParam().dialogOpen ? QStringLiteral("106") : QStringLiteral("105"));
     EXPECT_EQ(saved("StayOnTop"), GetParam().dialogOpen ? QStringLiteral("0") : QStringLiteral("1"));
     EXPECT_EQ(saved("IpPort"), QString::number(port));
-    EXPECT_EQ(QDir(QFileInfo(settingsFile).path())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(settings_test::folderEntries(QFileInfo(settingsFile).path()),
               QStringList{QStringLiteral("Dialora_Rx1.ini")})
         << "a temporary file was left";
 }
@@ -294,8 +311,7 @@ TEST_F(SetupDialogDesktopTest, MinimisedDialogComesBackAtOnce)
     ASSERT_NE(dialog, 0u) << "no setup dialog";
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        session.xdotool({QStringLiteral("windowminimize"), QString::number(dialog)});
-        QThread::msleep(500);
+        ASSERT_TRUE(minimise(dialog)) << "the window manager did not minimise the dialog";
         EXPECT_TRUE(waitUntil([&] { return !iconic(dialog); }, 3s)) << "the dialog stays minimised";
         EXPECT_NE(visibleWindowNamed(QStringLiteral("Rx1 Setup")), 0u);
     }
@@ -319,19 +335,12 @@ TEST_F(SetupDialogDesktopTest, TroughClickHeldArrowAndMousePasteAct)
 
     moveTo(dialog, kSizeUp);
     session.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    // How long the arrow is held is the input: long enough for it to repeat.
     QThread::msleep(1500);
     session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
-    // The primary selection, which a middle-click pastes, held by xclip until it is pasted.
-    QProcess *selection = session.startProcess(
-        QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-loops"),
-                                  QStringLiteral("1"), QStringLiteral("-selection"),
-                                  QStringLiteral("primary")});
-    ASSERT_NE(selection, nullptr) << "xclip is missing";
-    selection->write("999999999999");
-    ASSERT_TRUE(selection->waitForBytesWritten(3000));
-    selection->closeWriteChannel();
-    QThread::msleep(300);
+    QProcess *selection = holdPrimarySelection("999999999999");
+    ASSERT_NE(selection, nullptr) << "xclip does not hold the selection";
     click(dialog, kOffsetField, 2);
     EXPECT_TRUE(selection->waitForFinished(3000)) << "nothing was pasted";
 

@@ -5,38 +5,20 @@
 #include "MeterDesktop.h"
 #include "UnreapedChild.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace dialora {
 namespace {
 
-using test::DesktopSession;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
 constexpr QSize kMeterSize(263, 104);
 
-class StartupDesktopTest : public ::testing::Test
+class StartupDesktopTest : public test::HostAndMeterTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
-        ASSERT_TRUE(appData.isValid());
-        // The session hands its own environment on to the programs it starts.
-        qputenv("APPDATA", appData.path().toLocal8Bit());
-    }
-
-    // Starts the stand-in host with its window's outer frame at `topLeft`.
-    void startHost(QPoint topLeft)
-    {
-        const test::StartedHost host = test::startHost(session, topLeft);
-        ASSERT_TRUE(host.error.isEmpty()) << host.error.toStdString();
-        hostWindow = host.window;
-    }
-
     QProcess *startMeter() { return test::startMeter(session); }
 
     // The meter caption on a window of `meter`; empty while it shows none.
@@ -59,10 +41,6 @@ protected:
         return process.state() == QProcess::NotRunning
             || process.waitForFinished(int(timeout.count()));
     }
-
-    DesktopSession session{DesktopSession::WindowManager::Openbox};
-    QTemporaryDir appData;
-    quint32 hostWindow = 0;
 };
 
 TEST_F(StartupDesktopTest, WithoutTheHostTheBoxShowsAndTheMeterEndsWithCodeOne)
@@ -85,7 +63,7 @@ TEST_F(StartupDesktopTest, WithoutTheHostTheBoxShowsAndTheMeterEndsWithCodeOne)
 
 TEST_F(StartupDesktopTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce)
 {
-    startHost({300, 200});
+    startHostWindow({300, 200});
     for (int receiver = 1; receiver <= 4; ++receiver) {
         QProcess *meter = startMeter();
         ASSERT_NE(meter, nullptr);
@@ -110,7 +88,7 @@ TEST_F(StartupDesktopTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce)
 
 TEST_F(StartupDesktopTest, FourCopiesStartedTogetherTakeReceiversOneToFour)
 {
-    startHost({300, 200});
+    startHostWindow({300, 200});
     const QStringList receivers = {QStringLiteral("Dialora_Rx1"), QStringLiteral("Dialora_Rx2"),
                                    QStringLiteral("Dialora_Rx3"), QStringLiteral("Dialora_Rx4")};
     // Whether the copies see one another at start-up is a race: a few rounds give it a chance.
@@ -138,7 +116,7 @@ TEST_F(StartupDesktopTest, FourCopiesStartedTogetherTakeReceiversOneToFour)
 
 TEST_F(StartupDesktopTest, AZombieNamedLikeTheMeterIsNoCopy)
 {
-    startHost({300, 200});
+    startHostWindow({300, 200});
     test::UnreapedChild zombie("Dialora");
     ASSERT_GT(zombie.pid(), 0);
     ASSERT_TRUE(zombie.end());
@@ -151,7 +129,7 @@ TEST_F(StartupDesktopTest, AZombieNamedLikeTheMeterIsNoCopy)
 
 TEST_F(StartupDesktopTest, MeterStaysOnTheScreenBesideAHostAtTheRightEdge)
 {
-    startHost({1100, 40});
+    startHostWindow({1100, 40});
     QProcess *meter = startMeter();
     ASSERT_NE(meter, nullptr);
     const quint32 window = session.waitForWindow(QStringLiteral("Dialora_Rx1"));
@@ -171,7 +149,7 @@ TEST(StartupWithoutDisplayTest, SaysSoInOneLineAndEndsWithAnError)
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     meter.setProcessEnvironment(environment);
-    meter.start(QStringLiteral(DIALORA_PATH));
+    meter.start(test::meterPath());
     ASSERT_TRUE(meter.waitForFinished(10000));
     EXPECT_EQ(meter.exitStatus(), QProcess::NormalExit) << "crashed";
     EXPECT_EQ(meter.exitCode(), 2);

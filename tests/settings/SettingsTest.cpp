@@ -81,19 +81,11 @@ TMeterSettings extremeSettings()
     return s;
 }
 
-// What a first save of the defaults writes for a receiver, with the gauge 105 pixels high.
-QByteArray firstFile(const QByteArray &rxName)
+// The sections a save writes after [Needles] when they hold the defaults, with the gauge 105
+// pixels high.
+QByteArray defaultSectionsAfterNeedles()
 {
-    return "[" + rxName + "]\n"
-           "Idx=1\n"
-           "\n\n"
-           "[Needles]\n"
-           "TickReadFromRgx=20\n"
-           "TickRefreshNeedle=50\n"
-           "TickResetPeak=1000\n"
-           "PeakActive=0\n"
-           "\n\n"
-           "[Form]\n"
+    return "[Form]\n"
            "RGX_SM_offset_X=0\n"
            "RGX_SM_offset_Y=0\n"
            "StayOnTop=1\n"
@@ -113,6 +105,21 @@ QByteArray firstFile(const QByteArray &rxName)
            "QrgOffset=0\n"
            "Offset=1\n"
            "Visible=1\n";
+}
+
+// What a first save of the defaults writes for a receiver.
+QByteArray firstFile(const QByteArray &rxName)
+{
+    return "[" + rxName + "]\n"
+           "Idx=1\n"
+           "\n\n"
+           "[Needles]\n"
+           "TickReadFromRgx=20\n"
+           "TickRefreshNeedle=50\n"
+           "TickResetPeak=1000\n"
+           "PeakActive=0\n"
+           "\n\n"
+         + defaultSectionsAfterNeedles();
 }
 
 const QString kSettingsFolder = QStringLiteral("/Tarvik/Dialora");
@@ -527,27 +534,8 @@ TEST_F(SettingsTest, SaveKeepsEverythingElseInTheFile)
                          "colour=blue\n"
                          "\n\n"
                          "; the end\n"
-                         "\n\n"
-                         "[Form]\n"
-                         "RGX_SM_offset_X=0\n"
-                         "RGX_SM_offset_Y=0\n"
-                         "StayOnTop=1\n"
-                         "WindowLocked=0\n"
-                         "Height=105\n"
-                         "Xfactor=0\n"
-                         "\n\n"
-                         "[RGXIpData]\n"
-                         "IpAddress=255.255.255.255\n"
-                         "IpPort=6969\n"
-                         "\n\n"
-                         "[dBmText]\n"
-                         "State=1\n"
-                         "Color=1\n"
-                         "\n\n"
-                         "[Qrg]\n"
-                         "QrgOffset=0\n"
-                         "Offset=1\n"
-                         "Visible=1\n"));
+                         "\n\n")
+                  + defaultSectionsAfterNeedles());
     EXPECT_TRUE(reports().isEmpty());
 }
 

@@ -16,25 +16,33 @@ void say(QString *trouble, const char *text)
 
 } // namespace
 
-StartedHost startHost(DesktopSession &session, QPoint topLeft, const QStringList &more)
+ListeningHost startListeningHost(DesktopSession &session, const QStringList &arguments)
 {
-    StartedHost host;
-    host.process = session.startProcess(
-        QStringLiteral(OBRINRGX_PATH),
-        QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                    QStringLiteral("--stdin-control"), QStringLiteral("--geometry"),
-                    QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())}
-            + more);
+    ListeningHost host;
+    host.process = session.startProcess(QStringLiteral(OBRINRGX_PATH),
+                                        QStringList{QStringLiteral("--stdin-control")} + arguments);
     if (!host.process) {
         host.error = QStringLiteral("the host did not start");
         return host;
     }
     const auto listening = waitForLine(*host.process, QStringLiteral("listening on"));
-    if (!listening) {
+    if (!listening)
         host.error = QStringLiteral("the host did not listen");
+    else
+        host.port = listening->section(u':', -1).toInt();
+    return host;
+}
+
+StartedHost startHost(DesktopSession &session, QPoint topLeft, const QStringList &more)
+{
+    const ListeningHost listening = startListeningHost(
+        session, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                             QStringLiteral("--geometry"),
+                             QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())}
+            + more);
+    StartedHost host{listening.process, listening.port, 0, listening.error};
+    if (!host.error.isEmpty())
         return host;
-    }
-    host.port = listening->section(u':', -1).toInt();
     host.window = session.waitForWindow(QStringLiteral("Obrin RGX"));
     const bool placed = host.window && waitUntil([&] {
         const auto frame = session.outerFrameGeometry(host.window);
@@ -47,7 +55,12 @@ StartedHost startHost(DesktopSession &session, QPoint topLeft, const QStringList
 
 QProcess *startMeter(DesktopSession &session)
 {
-    return session.startProcess(QStringLiteral(DIALORA_PATH));
+    return session.startProcess(meterPath());
+}
+
+QString meterPath()
+{
+    return QStringLiteral(DIALORA_PATH);
 }
 
 std::optional<QRect> meterFrame(const DesktopSession &session)
@@ -126,6 +139,41 @@ quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter, QSt
     }
     waitUntilPlaced(session, dialog);
     return dialog;
+}
+
+void HostAndMeterTest::SetUp()
+{
+    ASSERT_TRUE(session.startError().isEmpty()) << session.startError().toStdString();
+    ASSERT_TRUE(appData.isValid());
+    // The session hands its own environment on to the programs it starts.
+    qputenv("APPDATA", appData.path().toLocal8Bit());
+    settingsFile = meterSettingsFile(appData.path());
+}
+
+void HostAndMeterTest::startHostWindow(QPoint topLeft, const QStringList &more)
+{
+    const StartedHost started = startHost(session, topLeft, more);
+    ASSERT_TRUE(started.error.isEmpty()) << started.error.toStdString();
+    host = started.process;
+    port = started.port;
+    hostWindow = started.window;
+}
+
+void HostAndMeterTest::startMeterWindow()
+{
+    meter = startMeter(session);
+    ASSERT_NE(meter, nullptr);
+    meterWindow = session.waitForWindow(kMeterCaption);
+    ASSERT_NE(meterWindow, 0u) << "the meter shows no window";
+}
+
+void HostAndMeterTest::waitUntilLinked(QProcess &linkHost)
+{
+    // A request shows that the meter has taken the connection as open, not only the host.
+    ASSERT_TRUE(waitUntil([&] {
+        const HostStats stats = hostStats(linkHost);
+        return stats.connections == 1 && stats.requests > 0;
+    })) << "the meter did not connect";
 }
 
 } // namespace dialora::test

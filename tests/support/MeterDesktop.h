@@ -9,11 +9,25 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 
 namespace dialora::test {
+
+// The stand-in host serving on a port, controlled through its standard input.
+struct ListeningHost {
+    QProcess *process = nullptr;
+    int port = 0;
+    QString error; // empty when the host listens
+};
+
+// Starts the stand-in host (ObrinRGX) with --stdin-control and `arguments`, and waits until it
+// listens.
+ListeningHost startListeningHost(DesktopSession &session, const QStringList &arguments);
 
 // The stand-in host with its window on the screen, controlled through its standard input.
 struct StartedHost {
@@ -31,6 +45,8 @@ StartedHost startHost(DesktopSession &session, QPoint topLeft = {100, 100},
 
 // The meter (Dialora) on the session's display; it finds its settings through APPDATA.
 QProcess *startMeter(DesktopSession &session);
+// The meter's program file.
+QString meterPath();
 
 // Where the meter's window (receiver 1) is now, its frame included; nothing when it is not
 // there. Looked up by its caption each time: the window the caption first names may still be
@@ -62,5 +78,30 @@ bool waitUntilPlaced(const DesktopSession &session, quint32 window,
 // went wrong (the menu is closed again then).
 quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter,
                              QString *trouble = nullptr);
+
+// A desktop under openbox with a settings folder of its own (APPDATA), for tests that start
+// the stand-in host and the meter on it.
+class HostAndMeterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    // Starts the stand-in host as startHost() does, as `host`.
+    void startHostWindow(QPoint topLeft = {100, 100}, const QStringList &more = {});
+    // Starts the meter, as `meter`, and waits for its window.
+    void startMeterWindow();
+    // Waits until the meter has connected to a fresh `linkHost` and asked it: the meter watches
+    // the host's window and the mouse only while it is linked.
+    void waitUntilLinked(QProcess &linkHost);
+
+    DesktopSession session{DesktopSession::WindowManager::Openbox};
+    QTemporaryDir appData;
+    QString settingsFile;
+    QProcess *host = nullptr;
+    int port = 0;
+    quint32 hostWindow = 0;
+    QProcess *meter = nullptr;
+    quint32 meterWindow = 0;
+};
 
 } // namespace dialora::test
