@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArrayView read(data + at, qsizetype(std::min(readLength, size - at)));
         checkFraming(buffer, read);
         // Every read finds a request owed, so that replies answer it as well as arrive unasked.
-        if (!meter->RequestPending) {
-            meter->RequestPending = true;
-            meter->AwaitedReply = (at / readLength) % 2 ? link::ReplyKind::Frequency
+        if (!meter->Cycle.RequestPending) {
+            meter->Cycle.RequestPending = true;
+            meter->Cycle.AwaitedReply = (at / readLength) % 2 ? link::ReplyKind::Frequency
                                                         : link::ReplyKind::Level;
         }
         meter->ReceiveBytes(read);

@@ -185,7 +185,7 @@ void TMainForm::SelectReceiver(const QString &name)
             receiverItems[look.number - 1]->setChecked(true);
         }
     }
-    PeakResetDue = true;
+    Needles.PeakResetDue = true;
 }
 
 char TMainForm::DetectDecimalSep()

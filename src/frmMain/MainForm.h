@@ -36,11 +36,7 @@ inline QString CaptionCopy;
 // The meter window: a borderless window filled by the gauge, serving one receiver of the host.
 // It runs the receiver's request cycle and moves its needles, wiring both to the socket, the
 // 10 ms timer and the gauge, and offers the setup dialog its operations.
-class TMainForm : public QWidget,
-                  public TMeterSettings,
-                  public link::RequestCycle,
-                  public readout::NeedleBallistics,
-                  public MeterSetup
+class TMainForm : public QWidget, public TMeterSettings, public MeterSetup
 {
     Q_OBJECT
 
@@ -95,6 +91,11 @@ public:
     // The link to the host, and the 10 ms timer that paces the request cycle on it.
     TClientSocket *RGXClient = nullptr;
     QTimer tmrTick;
+    // What to send and when, and what the replies start: display-free, driven by the tick
+    // and the replies.
+    link::RequestCycle Cycle;
+    // The level and peak needles' steps toward the newest level.
+    readout::NeedleBallistics Needles;
     // By link::ReplyKind: a value of that kind failed to convert and was reported. It is not
     // reported again until a good value of its kind comes in or the link is opened again.
     bool ValueErrorReported[2] = {false, false};

@@ -55,7 +55,7 @@ void TMainForm::OpenLink()
     RGXClient->Close();
     m_received.clear();
     ForgetUnaskedReplies();
-    linkOpening();
+    Cycle.linkOpening();
     ValueErrorReported[0] = ValueErrorReported[1] = false;
     if (RGXClient->Active())
         return;
@@ -73,7 +73,7 @@ void TMainForm::RGXClientConnect()
 {
     if (!RGXClient->Connected())
         return;
-    linkConnected();
+    Cycle.linkConnected();
     tmrTick.start();
     KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("RGX connected!"));
     InstallHostFollowing();
@@ -85,14 +85,14 @@ void TMainForm::RGXClientDisconnect()
     tmrTick.stop();
     RGXClient->Close();
     ForgetUnaskedReplies();
-    linkLost();
+    Cycle.linkLost();
 }
 
 void TMainForm::RGXClientError(int errorCode)
 {
     KemSMeter1->Scale()->Text3()->SetValue(statusTextOf(errorCode));
     KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("Click Right Mouse button!"));
-    linkLost();
+    Cycle.linkLost();
 }
 
 void TMainForm::RGXClientRead()
@@ -110,27 +110,27 @@ void TMainForm::tmrTickTimer()
     }
 
     const link::TickWork work =
-        tick(kTickIntervalMs, m_received.pendingSize() > 0, {TickReadFromRgx, TickRefreshNeedle});
+        Cycle.tick(kTickIntervalMs, m_received.pendingSize() > 0, {TickReadFromRgx, TickRefreshNeedle});
     if (work.clearUnfinishedBytes)
         m_received.clear();
     if (work.moveNeedles)
         MoveNeedles();
     if (work.sendRequest)
         SendRequest();
-    if (takePeakHoldEnd(TickResetPeak))
-        PeakResetDue = true;
+    if (Cycle.takePeakHoldEnd(TickResetPeak))
+        Needles.PeakResetDue = true;
 }
 
 QByteArray TMainForm::RequestText() const
 {
-    return link::BuildRequest(command(), KemSMeter1->Idx());
+    return link::BuildRequest(Cycle.command(), KemSMeter1->Idx());
 }
 
 void TMainForm::SendRequest()
 {
     if (!RGXClient->Active() || RGXClient->SendText(RequestText()) < 0)
         return;
-    requestSent();
+    Cycle.requestSent();
 }
 
 // Replies are handled in the order they came. Of the replies that answer no request only the
@@ -141,7 +141,7 @@ void TMainForm::ReceiveBytes(QByteArrayView bytes)
     QByteArrayView frame;
     while (m_received.takeReply(frame)) {
         const std::optional<link::ReplyKind> kind = link::FrameKind(frame);
-        if (answers(kind)) {
+        if (Cycle.answers(kind)) {
             if (kind)
                 m_unasked[int(*kind)].present = false; // older than the answer
             AnswerRequest(link::AcceptFrame(frame));
@@ -174,7 +174,7 @@ void TMainForm::ForgetUnaskedReplies()
 // A level reply in time moves the needles one step and asks for the frequency at once.
 void TMainForm::AnswerRequest(const std::optional<link::Reply> &reply)
 {
-    switch (answer(reply ? std::optional(reply->kind) : std::nullopt)) {
+    switch (Cycle.answer(reply ? std::optional(reply->kind) : std::nullopt)) {
     case link::AnswerUse::Drop:
         break;
     case link::AnswerUse::Show:
@@ -183,7 +183,7 @@ void TMainForm::AnswerRequest(const std::optional<link::Reply> &reply)
     case link::AnswerUse::ShowThenFollowUp:
         if (!ShowValue(*reply))
             break;
-        startFollowUp();
+        Cycle.startFollowUp();
         MoveNeedles();
         SendRequest();
         break;

@@ -19,8 +19,8 @@ constexpr float kBicolorThresholdDbm = -73.0f;
 void TMainForm::HandleLevel(int, int, const QString &value)
 {
     KemSMeter1->Scale()->Text3()->SetValue(QString());
-    LevelTarget = ParseLevel(value);
-    ShowDbmText(LevelTarget);
+    Needles.LevelTarget = ParseLevel(value);
+    ShowDbmText(Needles.LevelTarget);
 }
 
 // The host may write either decimal mark; both become the user's before converting.
@@ -53,11 +53,11 @@ void TMainForm::MoveNeedles()
 {
     TNeedle *level = KemSMeter1->Neddle1();
     TNeedle *peak = KemSMeter1->Neddle2();
-    const readout::NeedlePositions at = stepNeedles(peak->Value(), peak->Enabled());
+    const readout::NeedlePositions at = Needles.stepNeedles(peak->Value(), peak->Enabled());
     level->SetValue(at.level);
     peak->SetValue(at.peak);
     if (at.newPeak)
-        restartPeakHold();
+        Cycle.restartPeakHold();
 }
 
 void TMainForm::HandleFrequency(int, int, const QString &value)

@@ -45,7 +45,7 @@ int runMeter(int argc, char **argv, int port)
         meter.show();
         QObject::connect(&meter.tmrTick, &QTimer::timeout, &meter.tmrTick, [&] {
             static bool announced = false;
-            if (!announced && meter.LinkReady) {
+            if (!announced && meter.Cycle.LinkReady) {
                 announced = true;
                 std::printf("linked\n");
                 std::fflush(stdout);

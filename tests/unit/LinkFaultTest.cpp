@@ -91,7 +91,7 @@ TEST_F(LinkFaultTest, DroppedConnectionStopsTheCycleAndTheMeterStaysOpen)
                QStringLiteral("10")});
     ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
     EXPECT_GE(cycles, 4);
-    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->Cycle.LinkReady);
     EXPECT_FALSE(meter->RGXClient->Active());
     EXPECT_FALSE(meter->ClosingDone);
 }

@@ -32,7 +32,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             meter->tmrTickTimer();
-            pumpUntil([&] { return !meter->RequestPending; }, 500ms);
+            pumpUntil([&] { return !meter->Cycle.RequestPending; }, 500ms);
         }
     }
 
@@ -67,7 +67,7 @@ protected:
 TEST_F(LinkTest, ConnectShowsTheStatusAndStartsTheTimer)
 {
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
-    EXPECT_TRUE(meter->LinkReady);
+    EXPECT_TRUE(meter->Cycle.LinkReady);
     auto fresh = std::make_unique<TMainForm>(desktop.desktop);
     fresh->HostAddress = QStringLiteral("127.0.0.1");
     fresh->HostPort = host.port();
@@ -97,9 +97,9 @@ TEST_F(LinkTest, AtMostOneRequestOutstandingUntilTheReplyCountsAsLost)
     // The waiting starts with the request and counts the ticks after it: given up after a
     // second, lost after one and a half.
     silentTick(99);
-    EXPECT_FALSE(meter->RequestAbandoned);
+    EXPECT_FALSE(meter->Cycle.RequestAbandoned);
     silentTick(1);
-    EXPECT_TRUE(meter->RequestAbandoned);
+    EXPECT_TRUE(meter->Cycle.RequestAbandoned);
     silentTick(49);
     pumpUntil([] { return false; }, 50ms);
     EXPECT_EQ(host.requests.size(), 1);
@@ -141,7 +141,7 @@ TEST_F(LinkTest, CycleRecoversWhenTheHostAnswersAgain)
     // The dropped request is asked again once it counts as lost; from then on the cycle is whole.
     pumpUntil([&] { return handled(link::ReplyKind::Frequency) >= 1; }, 1s);
     EXPECT_GE(handled(link::ReplyKind::Frequency), 1);
-    pumpUntil([&] { return !meter->RequestPending; }, 1s);
+    pumpUntil([&] { return !meter->Cycle.RequestPending; }, 1s);
     const int before = handled(link::ReplyKind::Frequency);
     tick(20);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), before + 10);
@@ -163,10 +163,10 @@ TEST_F(LinkTest, LateReplyStartsNothingAndNoRequestOverlapsAnother)
     QList<float> levelsShown;
     QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [&](link::ReplyKind kind) {
         if (kind == link::ReplyKind::Level)
-            levelsShown.append(meter->LevelTarget);
+            levelsShown.append(meter->Needles.LevelTarget);
     });
     meter->tmrTick.start();
-    ASSERT_TRUE(pumpUntil([&] { return meter->RequestAbandoned; }, 3s));
+    ASSERT_TRUE(pumpUntil([&] { return meter->Cycle.RequestAbandoned; }, 3s));
     ASSERT_EQ(host.requests.size(), kLateRequest + 1) << "nothing goes out while the host owes";
     ASSERT_TRUE(pumpUntil([&] { return host.requests.size() > kLateRequest + 1; }, 2s));
     EXPECT_EQ(host.requests.at(kLateRequest + 1), QByteArray("RX00;"))
@@ -219,13 +219,13 @@ TEST_F(LinkTest, UnaskedRepliesShowTheNewestAndAskNothing)
         flood += "RX00-00000080.0;FX0000007074000;";
     flood += "RX00-00000050.0;FX0000014074000;";
     host.send(flood);
-    ASSERT_TRUE(pumpUntil([&] { return meter->LevelTarget == -50.0f; }));
+    ASSERT_TRUE(pumpUntil([&] { return meter->Needles.LevelTarget == -50.0f; }));
     pumpUntil([] { return false; }, 50ms);
     EXPECT_TRUE(host.requests.isEmpty()) << host.requests.size() << " requests";
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("S9+20 -50.0 dBm"));
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("14.074.000Hz"));
     EXPECT_LT(handled(link::ReplyKind::Level), 2001) << "every unasked reply was shown";
-    EXPECT_TRUE(meter->LinkReady);
+    EXPECT_TRUE(meter->Cycle.LinkReady);
     tick(2);
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
 }
@@ -243,7 +243,7 @@ TEST_F(LinkTest, UnaskedRepliesOfManyReadsAreShownOncePerTick)
     pumpUntil([] { return false; }, 50ms);
     EXPECT_EQ(handled(link::ReplyKind::Level), 1);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), 1);
-    EXPECT_EQ(meter->LevelTarget, -50.0f);
+    EXPECT_EQ(meter->Needles.LevelTarget, -50.0f);
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("14.074.000Hz"));
 }
 
@@ -279,18 +279,18 @@ TEST_F(LinkTest, ConversionErrorIsReportedOnceUntilAGoodValueOrANewLink)
 TEST_F(LinkTest, NeedlesStepEveryFiftyMilliseconds)
 {
     host.answer = [](const QByteArray &) { return QByteArray(); };
-    meter->NeedleAcc = 0;
-    meter->LevelTarget = -100.0f;
-    meter->LevelShown = -121.0f;
+    meter->Cycle.NeedleAcc = 0;
+    meter->Needles.LevelTarget = -100.0f;
+    meter->Needles.LevelShown = -121.0f;
     const QList<float> expected{-117, -113, -109, -107, -105, -104, -103, -102, -101, -100};
     QList<float> shown;
     for (int t = 1; t <= 50; ++t) {
-        const float before = meter->LevelShown;
+        const float before = meter->Needles.LevelShown;
         silentTick();
         if (t % 5 == 0)
-            shown.append(meter->LevelShown);
+            shown.append(meter->Needles.LevelShown);
         else
-            EXPECT_EQ(meter->LevelShown, before) << "needle moved at tick " << t;
+            EXPECT_EQ(meter->Needles.LevelShown, before) << "needle moved at tick " << t;
     }
     EXPECT_EQ(shown, expected);
 }
@@ -299,13 +299,13 @@ TEST_F(LinkTest, PeakHoldEndsAfterOneSecondWithoutANewPeak)
 {
     // A level that stays put makes no new peak.
     host.answer = [](const QByteArray &) { return QByteArray(); };
-    meter->PeakAcc = 0;
-    meter->PeakResetDue = false;
+    meter->Cycle.PeakAcc = 0;
+    meter->Needles.PeakResetDue = false;
     silentTick(99);
-    EXPECT_FALSE(meter->PeakResetDue);
+    EXPECT_FALSE(meter->Needles.PeakResetDue);
     silentTick(1);
-    EXPECT_TRUE(meter->PeakResetDue);
-    EXPECT_EQ(meter->PeakAcc, 0u);
+    EXPECT_TRUE(meter->Needles.PeakResetDue);
+    EXPECT_EQ(meter->Cycle.PeakAcc, 0u);
 }
 
 struct StreamCase {
@@ -337,11 +337,11 @@ TEST_P(StreamTest, EveryCompleteReplyIsHandledInOrder)
     silentTick(2);
     pumpUntil([&] { return handled(link::ReplyKind::Frequency) == c.frequencyReplies
                            && handled(link::ReplyKind::Level) == c.levelReplies
-                           && meter->LinkReady == c.linkReady; },
+                           && meter->Cycle.LinkReady == c.linkReady; },
               1s);
     EXPECT_EQ(handled(link::ReplyKind::Level), c.levelReplies);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), c.frequencyReplies);
-    EXPECT_EQ(meter->LinkReady, c.linkReady);
+    EXPECT_EQ(meter->Cycle.LinkReady, c.linkReady);
 }
 
 const QByteArray kLevel = "RX00-00000073.5;";
@@ -377,7 +377,7 @@ TEST_P(ErrorTextTest, StatusByErrorCodeAndTheHint)
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QString::fromLatin1(GetParam().status));
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
               QStringLiteral("Click Right Mouse button!"));
-    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->Cycle.LinkReady);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextTest,
@@ -419,7 +419,7 @@ TEST_F(FailedOpenTest, RefusedConnectionSaysCheckTheAddress)
     const auto meter = openTo(QStringLiteral("127.0.0.1"), closedPort);
     ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("Click Right Mouse button!"));
-    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->Cycle.LinkReady);
     EXPECT_FALSE(meter->tmrTick.isActive());
 }
 
@@ -469,7 +469,7 @@ TEST_F(LinkTest, PeerClosingStopsTheTimerAndKeepsTheStatus)
     meter->tmrTick.start();
     host.dropConnection();
     ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
-    EXPECT_FALSE(meter->LinkReady);
+    EXPECT_FALSE(meter->Cycle.LinkReady);
     EXPECT_FALSE(meter->RGXClient->Active());
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
     EXPECT_FALSE(meter->ClosingDone);
@@ -481,17 +481,17 @@ TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)
     EXPECT_FALSE(meter->ClosingDone);
     desktop.desktop.windows.clear();
     // Everything else this tick could do is due.
-    meter->LevelTarget = -73.0f;
-    meter->NeedleAcc = meter->TickRefreshNeedle;
-    meter->PeakAcc = meter->TickResetPeak;
-    meter->PeakResetDue = false;
-    const float shown = meter->LevelShown;
+    meter->Needles.LevelTarget = -73.0f;
+    meter->Cycle.NeedleAcc = meter->TickRefreshNeedle;
+    meter->Cycle.PeakAcc = meter->TickResetPeak;
+    meter->Needles.PeakResetDue = false;
+    const float shown = meter->Needles.LevelShown;
     silentTick();
     EXPECT_TRUE(meter->ClosingDone);
     EXPECT_FALSE(meter->tmrTick.isActive());
     EXPECT_FALSE(meter->RGXClient->Active());
-    EXPECT_EQ(meter->LevelShown, shown) << "the closing tick moved the needle";
-    EXPECT_FALSE(meter->PeakResetDue) << "the closing tick went on to the peak hold";
+    EXPECT_EQ(meter->Needles.LevelShown, shown) << "the closing tick moved the needle";
+    EXPECT_FALSE(meter->Needles.PeakResetDue) << "the closing tick went on to the peak hold";
 }
 
 // A hundred ticks a second: while the host's window is there, the tick only asks the watch

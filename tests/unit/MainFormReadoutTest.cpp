@@ -99,7 +99,7 @@ TEST_F(ReadoutTest, LevelThatDoesNotConvertLeavesTheTargetAndAnEmptyStatus)
     meter->HandleLevel(0, 0, QStringLiteral("-00000080.0"));
     for (const char *bad : {"-000000x0.0", "          -", "1e999999999", "        nan", "-0000-080.0"}) {
         EXPECT_THROW(meter->HandleLevel(0, 0, QString::fromLatin1(bad)), ConvertError) << bad;
-        EXPECT_EQ(meter->LevelTarget, -80.0f) << bad;
+        EXPECT_EQ(meter->Needles.LevelTarget, -80.0f) << bad;
         EXPECT_TRUE(status()->Value().isEmpty()) << bad;
     }
 }
@@ -110,7 +110,7 @@ TEST_F(ReadoutTest, WithTheDbmTextOffEveryLevelEmptiesTheStatus)
     status()->SetValue(QStringLiteral("RGX connected!"));
     meter->HandleLevel(0, 0, QStringLiteral("-00000073.5"));
     EXPECT_TRUE(status()->Value().isEmpty());
-    EXPECT_EQ(meter->LevelTarget, -73.5f);
+    EXPECT_EQ(meter->Needles.LevelTarget, -73.5f);
 }
 
 struct FrequencyCase {
@@ -164,23 +164,23 @@ TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
     TNeedle *peak = meter->KemSMeter1->Neddle2();
     peak->SetEnabled(true);
     meter->tmrTick.stop();
-    meter->PeakResetDue = false;
-    meter->PeakAcc = 0;
+    meter->Needles.PeakResetDue = false;
+    meter->Cycle.PeakAcc = 0;
 
     // Following: the level rises and the peak rises with it.
-    meter->LevelTarget = -73.0f;
-    while (meter->LevelShown != meter->LevelTarget)
+    meter->Needles.LevelTarget = -73.0f;
+    while (meter->Needles.LevelShown != meter->Needles.LevelTarget)
         meter->MoveNeedles();
     EXPECT_EQ(level->Value(), 55.0f);
     EXPECT_EQ(peak->Value(), 55.0f);
 
     // Holding: the level falls, the peak stays for the hold time of 1000 ms.
-    meter->LevelTarget = -121.0f;
+    meter->Needles.LevelTarget = -121.0f;
     int ticks = 0;
-    while (!meter->PeakResetDue) {
+    while (!meter->Needles.PeakResetDue) {
         meter->tmrTickTimer();
         ++ticks;
-        if (!meter->PeakResetDue) {
+        if (!meter->Needles.PeakResetDue) {
             ASSERT_EQ(peak->Value(), 55.0f) << "after " << ticks << " ticks";
         }
         ASSERT_LE(ticks, 200);
@@ -200,11 +200,11 @@ TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
     EXPECT_EQ(peak->Value(), level->Value());
 
     // A new rise lifts it again and restarts the hold.
-    meter->PeakAcc = 500;
-    meter->LevelTarget = -100.0f;
+    meter->Cycle.PeakAcc = 500;
+    meter->Needles.LevelTarget = -100.0f;
     meter->MoveNeedles();
     EXPECT_EQ(peak->Value(), level->Value());
-    EXPECT_EQ(meter->PeakAcc, 0u);
+    EXPECT_EQ(meter->Cycle.PeakAcc, 0u);
 }
 
 TEST_F(ReadoutTest, DisabledPeakNeedleStaysPut)
@@ -212,7 +212,7 @@ TEST_F(ReadoutTest, DisabledPeakNeedleStaysPut)
     TNeedle *peak = meter->KemSMeter1->Neddle2();
     peak->SetEnabled(false);
     peak->SetValue(10);
-    meter->LevelTarget = -73.0f;
+    meter->Needles.LevelTarget = -73.0f;
     for (int i = 0; i < 20; ++i)
         meter->MoveNeedles();
     EXPECT_EQ(peak->Value(), 10.0f);

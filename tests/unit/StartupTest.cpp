@@ -119,7 +119,7 @@ TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
     EXPECT_EQ(receiverLabel(*form)->Color(), c.color.value_or(designColor));
     EXPECT_EQ(form->KemSMeter1->Idx(), c.idx);
     EXPECT_EQ(form->RequestText(), c.levelRequest);
-    EXPECT_TRUE(form->PeakResetDue);
+    EXPECT_TRUE(form->Needles.PeakResetDue);
     EXPECT_TRUE(desktop.boxes.isEmpty());
 }
 
@@ -335,16 +335,16 @@ TEST_F(StartupTest, RepliesBeforeTheLinkStartNothing)
 {
     addCopies(2);
     const auto form = start();
-    EXPECT_EQ(form->CmdIndex, 0);
-    EXPECT_FALSE(form->LinkReady);
+    EXPECT_EQ(form->Cycle.CmdIndex, 0);
+    EXPECT_FALSE(form->Cycle.LinkReady);
 
     form->ReceiveBytes("RX01-00000073.5;garbage;FX0100007074000;");
     form->ShowUnaskedReplies(); // what a tick's time later brings
-    EXPECT_EQ(form->CmdIndex, 0);
+    EXPECT_EQ(form->Cycle.CmdIndex, 0);
     EXPECT_EQ(form->RequestText(), QByteArray("RX01;"));
-    EXPECT_FALSE(form->LinkReady);
-    EXPECT_FALSE(form->RequestPending);
-    EXPECT_EQ(form->LevelTarget, -73.5f);
+    EXPECT_FALSE(form->Cycle.LinkReady);
+    EXPECT_FALSE(form->Cycle.RequestPending);
+    EXPECT_EQ(form->Needles.LevelTarget, -73.5f);
     EXPECT_EQ(form->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
 }
 
