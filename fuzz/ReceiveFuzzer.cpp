@@ -50,7 +50,8 @@ void checkFraming(link::ReplyBuffer &buffer, QByteArrayView read)
         fuzz::Require(reply.endsWith(';') && reply.count(';') == 1,
                       "a reply ends at the first ';' after the previous one");
         const std::optional<link::Reply> checked = link::AcceptReply(QString::fromLatin1(reply));
-        fuzz::Require(link::FrameKind(reply) == (checked ? std::optional(checked->kind) : std::nullopt),
+        fuzz::Require(link::FrameKind(reply)
+                          == (checked ? std::optional(checked->kind) : std::nullopt),
                       "the quick look at a reply's bytes agrees with the reply checks");
     }
     fuzz::Require(buffer.pendingSize() <= link::ReplyBuffer::kMaxPendingBytes,
@@ -75,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Every read finds a request owed, so that replies answer it as well as arrive unasked.
         if (!meter->Cycle.RequestPending) {
             meter->Cycle.RequestPending = true;
-            meter->Cycle.AwaitedReply = (at / readLength) % 2 ? link::ReplyKind::Frequency
-                                                        : link::ReplyKind::Level;
+            meter->Cycle.AwaitedReply =
+                (at / readLength) % 2 ? link::ReplyKind::Frequency : link::ReplyKind::Level;
         }
         meter->ReceiveBytes(read);
         meter->ShowUnaskedReplies();

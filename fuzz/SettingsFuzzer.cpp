@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeSettingsFile(data, size);
     TMeterSettings settings;
     LoadSettings(kReceiver, settings, [](const QString &, const QString &caption) {
-        fuzz::Require(caption == QStringLiteral("Error"), "load errors come with the caption Error");
+        fuzz::Require(caption == QStringLiteral("Error"),
+                      "load errors come with the caption Error");
     });
     return 0;
 }

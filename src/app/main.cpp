@@ -25,7 +25,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QString error;
-    std::unique_ptr<dialora::X11DesktopServices> desktop = dialora::X11DesktopServices::connect(&error);
+    std::unique_ptr<dialora::X11DesktopServices> desktop =
+        dialora::X11DesktopServices::connect(&error);
     if (!desktop) {
         std::fprintf(stderr, "Dialora: %s\n", qPrintable(error));
         return 2;

@@ -74,7 +74,8 @@ bool mayEdit(int key, Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-CEditIPAddr::CEditIPAddr(QWidget *parent) : QWidget(parent)
+CEditIPAddr::CEditIPAddr(QWidget *parent)
+    : QWidget(parent)
 {
     CreatePanel();
     for (int index = 0; index < kTriplets; ++index) {

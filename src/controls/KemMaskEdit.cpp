@@ -14,8 +14,7 @@ constexpr char kInputMask[] = "999.999.999.999;_";
 constexpr QChar kBlank = u'_';
 
 // Where the caret and the selection are, so that rewriting the text leaves them in place.
-struct CaretState
-{
+struct CaretState {
     int cursor;
     int selectionStart;
     int selectionLength;
@@ -39,7 +38,8 @@ struct CaretState
 
 } // namespace
 
-TKemMaskEdit::TKemMaskEdit(QWidget *parent) : QLineEdit(parent)
+TKemMaskEdit::TKemMaskEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     setInputMask(QLatin1String(kInputMask));
     setAlignment(Qt::AlignCenter);

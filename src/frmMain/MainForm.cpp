@@ -23,13 +23,17 @@ struct ReceiverLook {
     TColor color;
 };
 constexpr ReceiverLook kReceiverLooks[] = {
-    {1, clRed}, {2, clYellow}, {3, clLime}, {4, clAqua},
+    {1, clRed},
+    {2, clYellow},
+    {3, clLime},
+    {4, clAqua},
 };
 
 } // namespace
 
 TMainForm::TMainForm(DesktopServices &services, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_services(services)
 {
     ConfigureWindow();
     FormCreate();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "frmSetup/MeterSetup.h"
 #include "link/LinkProtocol.h"
 #include "link/NeedleBallistics.h"
 #include "link/ReplyBuffer.h"
 #include "link/RequestCycle.h"
-#include "frmSetup/MeterSetup.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
 

@@ -11,9 +11,8 @@ namespace dialora {
 // event arrives once however often the link has connected.
 void TMainForm::InstallHostFollowing()
 {
-    m_services.setMouseHook([this](int code, quint32 message, quintptr event) {
-        MouseHookProc(code, message, event);
-    });
+    m_services.setMouseHook(
+        [this](int code, quint32 message, quintptr event) { MouseHookProc(code, message, event); });
     m_services.setMessageHandler([this](const PostedMessage &message) { AppMessage(message); });
 }
 

@@ -109,8 +109,8 @@ void TMainForm::tmrTickTimer()
         return;
     }
 
-    const link::TickWork work =
-        Cycle.tick(kTickIntervalMs, m_received.pendingSize() > 0, {TickReadFromRgx, TickRefreshNeedle});
+    const link::TickWork work = Cycle.tick(kTickIntervalMs, m_received.pendingSize() > 0,
+                                           {TickReadFromRgx, TickRefreshNeedle});
     if (work.clearUnfinishedBytes)
         m_received.clear();
     if (work.moveNeedles)

@@ -5,8 +5,8 @@
 #include "app/HelpDocument.h"
 #include "gauge/KemSMeter.h"
 
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -145,7 +145,8 @@ void TMainForm::RefreshDbmText()
 
 void TMainForm::RefreshDbmColor()
 {
-    Items.SelectDBColor1->setText(dBmTextBicolor ? QStringLiteral("White") : QStringLiteral("Bicolor"));
+    Items.SelectDBColor1->setText(dBmTextBicolor ? QStringLiteral("White")
+                                                 : QStringLiteral("Bicolor"));
 }
 
 void TMainForm::Help1Click()
@@ -163,8 +164,7 @@ void TMainForm::Help1Click()
 
 QString TMainForm::HelpPath() const
 {
-    return HelpDocumentPath(QCoreApplication::applicationDirPath(), HelpFile,
-                            InstalledDocFolder());
+    return HelpDocumentPath(QCoreApplication::applicationDirPath(), HelpFile, InstalledDocFolder());
 }
 
 // The meter is not kept on top while the dialog is open, so the dialog stays in view.
@@ -288,9 +288,9 @@ void TMainForm::KemSMeter1MouseMove(QPoint global)
     if (!HostWindow || !WindowLocked)
         return;
     const QPoint hostTopLeft = pos() - DragHostOffset;
-    m_services.moveWindow(HostWindow, {hostTopLeft.x(), hostTopLeft.y(),
-                                       hostTopLeft.x() + DragHostSize.width(),
-                                       hostTopLeft.y() + DragHostSize.height()});
+    m_services.moveWindow(HostWindow,
+                          {hostTopLeft.x(), hostTopLeft.y(), hostTopLeft.x() + DragHostSize.width(),
+                           hostTopLeft.y() + DragHostSize.height()});
 }
 
 void TMainForm::KemSMeter1MouseUp()

@@ -2,8 +2,8 @@
 // replies write the frequency line.
 #include "frmMain/MainForm.h"
 
-#include "link/Readout.h"
 #include "gauge/KemSMeter.h"
+#include "link/Readout.h"
 #include "platform/Convert.h"
 
 namespace dialora {
@@ -65,7 +65,8 @@ void TMainForm::HandleFrequency(int, int, const QString &value)
     quint64 hertz = StrToUInt64(value);
     if (QrgOffsetOn)
         hertz += QrgOffset; // wraps modulo 2^64, as the offset is meant to
-    const QString line = QrgVisible ? readout::GroupThousands(hertz) + QStringLiteral("Hz") : QString();
+    const QString line =
+        QrgVisible ? readout::GroupThousands(hertz) + QStringLiteral("Hz") : QString();
     KemSMeter1->Scale()->Text5()->SetValue(line);
 }
 

@@ -2,9 +2,9 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
-#include "platform/DesktopServices.h"
 #include "gauge/SMeterFace.h"
 #include "platform/Convert.h"
+#include "platform/DesktopServices.h"
 #include "platform/ErrorReport.h"
 #include "platform/Version.h"
 
@@ -78,8 +78,9 @@ QString releaseHistory()
 // A title and no border icons: the window manager is asked for no close, minimise or
 // maximise. Those it offers anyway are handled below.
 TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_meter(meter), m_services(services)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_meter(meter)
+    , m_services(services)
 {
     setWindowTitle(QStringLiteral("KemSmeter Setup"));
     setFixedSize(369, 183);
@@ -137,7 +138,8 @@ void TSetupFrm::CreateSetupPage()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar2Change);
     connect(ScrollBar3, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar3Change);
-    connect(UpDownPrevious, &QToolButton::clicked, this, [this] { UpDownFactorClick(Arrow::Previous); });
+    connect(UpDownPrevious, &QToolButton::clicked, this,
+            [this] { UpDownFactorClick(Arrow::Previous); });
     connect(UpDownNext, &QToolButton::clicked, this, [this] { UpDownFactorClick(Arrow::Next); });
     connect(edRGXIpPort, &QLineEdit::textChanged, this, &TSetupFrm::edRGXIpPortChange);
     connect(KemMaskEdit1, &TKemMaskEdit::keyReleased, this, &TSetupFrm::KemMaskEdit1KeyUp);
@@ -215,10 +217,13 @@ void TSetupFrm::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (isVisible())
-                setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -288,7 +293,8 @@ void TSetupFrm::ScrollBar2Change()
 
 void TSetupFrm::ScrollBar3Change()
 {
-    ApplyTimings(m_edited.TickRefreshNeedle, m_edited.TickReadFromRgx, quint32(ScrollBar3->value()));
+    ApplyTimings(m_edited.TickRefreshNeedle, m_edited.TickReadFromRgx,
+                 quint32(ScrollBar3->value()));
     lblResetPeakTime->setText(msec(m_edited.TickResetPeak));
 }
 

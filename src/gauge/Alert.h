@@ -23,7 +23,7 @@ public:
     QString Version() const { return QStringLiteral("1.0.0"); }
 
     // Bands copy nothing from another object.
-    void Assign(const TNotifier &) override {}
+    void Assign(const TNotifier &) override { }
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool value) { Store(m_enabled, value); }
@@ -54,15 +54,13 @@ public:
 
     // What a band is laid out in: the value at the end of the arc, in band units, the arc's
     // angles and the centre in whole pixels.
-    struct Frame
-    {
+    struct Frame {
         float maxValue;
         float arcStart;
         float arcSweep;
         QPoint center;
     };
-    struct Geometry
-    {
+    struct Geometry {
         QRectF square; // bounds of the band's circle
         float startAngle;
         float sweepAngle;

@@ -36,14 +36,14 @@ FaceKey::Font fontKey(const QFont &font)
 
 FaceKey::Label labelKey(const TText &label)
 {
-    return {label.Enabled(), label.PosX(), label.PosY(), label.Color(), label.Value(),
-            fontKey(label.scFont())};
+    return {label.Enabled(), label.PosX(),  label.PosY(),
+            label.Color(),   label.Value(), fontKey(label.scFont())};
 }
 
 FaceKey::Band bandKey(const TAlert &band)
 {
-    return {band.Enabled(), band.StartValue(), band.EndValue(), band.Radius(), band.Size(),
-            band.Color()};
+    return {band.Enabled(), band.StartValue(), band.EndValue(),
+            band.Radius(),  band.Size(),       band.Color()};
 }
 
 // Does `draw` on `image` through a painter with the target painter's render hints.
@@ -149,12 +149,11 @@ bool fullyCoveredOrUntouched(const QImage &image)
 
 ScaleLook CurrentScaleLook(const TScale &scale)
 {
-    return {{scale.LinesMajorColor(), scale.LinesMajorInnerRadius(),
-             scale.LinesMajorOuterRadius(), scale.LinesMajorWidth(), scale.NumbersColor(),
-             scale.NumbersRadius(), scale.NumbersRotation(), scale.MinValue(), scale.MaxValue(),
-             scale.ArcStart(), scale.ArcSweep(), scale.ArcRadius(), scale.ArcWidth(),
-             scale.ArcColor(), scale.CenterX(), scale.CenterY(), scale.Multip(),
-             fontKey(scale.scFont())},
+    return {{scale.LinesMajorColor(), scale.LinesMajorInnerRadius(), scale.LinesMajorOuterRadius(),
+             scale.LinesMajorWidth(), scale.NumbersColor(), scale.NumbersRadius(),
+             scale.NumbersRotation(), scale.MinValue(), scale.MaxValue(), scale.ArcStart(),
+             scale.ArcSweep(), scale.ArcRadius(), scale.ArcWidth(), scale.ArcColor(),
+             scale.CenterX(), scale.CenterY(), scale.Multip(), fontKey(scale.scFont())},
             {bandKey(*scale.Alert1()), bandKey(*scale.Alert2()), bandKey(*scale.Alert3())},
             {labelKey(*scale.Text1()), labelKey(*scale.Text2()), labelKey(*scale.Text3()),
              labelKey(*scale.Text4()), labelKey(*scale.Text5())}};
@@ -172,9 +171,9 @@ FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize s
     key.size = size;
     key.pixelRatio = plainPixelRatio(painter, size);
     key.hints = painter.renderHints();
-    key.base = {base.GradientColor1(),     base.GradientColor2(),    base.GradientAngle(),
-                base.GradientFill(),       base.EdgeGradientColor1(), base.EdgeGradientColor2(),
-                base.EdgeGradientAngle(),  base.EdgePenLineJoin(),   base.EdgePenSize()};
+    key.base = {base.GradientColor1(),    base.GradientColor2(),     base.GradientAngle(),
+                base.GradientFill(),      base.EdgeGradientColor1(), base.EdgeGradientColor2(),
+                base.EdgeGradientAngle(), base.EdgePenLineJoin(),    base.EdgePenSize()};
     key.dial = look.dial;
     key.bands = look.bands;
     key.stillLabels = {look.labels[0], look.labels[1]};
@@ -215,8 +214,8 @@ void TFaceCache::Compose(const FaceKey &key, const Stages &stages)
     m_frame = composeLayer(key, [&](GpGraphics *graphics) {
         GdipSetSmoothingMode(graphics, m_smoothing);
         if (m_clip)
-            GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(),
-                             m_clip->height(), CombineModeReplace);
+            GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(), m_clip->height(),
+                             CombineModeReplace);
         stages.frame(graphics);
     });
     m_frameStandsIn = fullyCoveredOrUntouched(m_frame);

@@ -24,10 +24,8 @@ class TScale;
 // the first readout line, the frame, and the surface they land on. Equal keys draw equal
 // pixels. Only what drawing reads is here: a font counts by its family and whole points, and
 // kept-but-undrawn values (a label's Radius, the scale's NumbersFormat) stay out.
-struct FaceKey
-{
-    struct Base
-    {
+struct FaceKey {
+    struct Base {
         TColor gradientColor1, gradientColor2;
         int gradientAngle;
         bool gradientFill;
@@ -37,14 +35,12 @@ struct FaceKey
         int edgePenSize;
         bool operator==(const Base &) const = default;
     };
-    struct Font
-    {
+    struct Font {
         QString family;
         int points;
         bool operator==(const Font &) const = default;
     };
-    struct Dial
-    {
+    struct Dial {
         TColor linesMajorColor;
         float linesMajorInnerRadius, linesMajorOuterRadius, linesMajorWidth;
         TColor numbersColor;
@@ -56,16 +52,14 @@ struct FaceKey
         Font font;
         bool operator==(const Dial &) const = default;
     };
-    struct Band
-    {
+    struct Band {
         bool enabled;
         float startValue, endValue;
         int radius, size;
         TColor color;
         bool operator==(const Band &) const = default;
     };
-    struct Label
-    {
+    struct Label {
         bool enabled;
         float posX, posY;
         TColor color;
@@ -91,8 +85,7 @@ struct FaceKey
 
 // Everything the scale draws from: its part of the face and the readout lines. Equal looks
 // draw equal pixels.
-struct ScaleLook
-{
+struct ScaleLook {
     FaceKey::Dial dial;
     std::array<FaceKey::Band, 3> bands;
     std::array<FaceKey::Label, 5> labels; // Text1 to Text5
@@ -130,8 +123,7 @@ class TFaceCache
 {
 public:
     using Stage = std::function<void(GpGraphics *)>;
-    struct Stages
-    {
+    struct Stages {
         Stage background; // fills the opaque background; draws nothing else
         Stage dial;
         Stage frame;
@@ -143,8 +135,7 @@ public:
     // Draws the face and leaves the smoothing mode and clip as drawing it anew would have.
     void DrawFace(GpGraphics *graphics) const;
     // Draws the readout lines over the drawn face: from a kept patch, or by `draw`.
-    void DrawReadouts(GpGraphics *graphics, const FaceKey::Readouts &readouts,
-                      const Stage &draw);
+    void DrawReadouts(GpGraphics *graphics, const FaceKey::Readouts &readouts, const Stage &draw);
     void DrawFrame(GpGraphics *graphics, const Stage &frame) const;
 
     // How often the layers were composed.
@@ -155,8 +146,7 @@ public:
     bool ReadoutsFromPatch() const { return m_readoutsFromPatch; }
 
 private:
-    struct ReadoutPatch
-    {
+    struct ReadoutPatch {
         FaceKey::Readouts readouts;
         bool composed = false;
         bool standsIn = false;

@@ -17,41 +17,33 @@
 
 namespace dialora {
 
-struct GpGraphics
-{
+struct GpGraphics {
     QPainter *painter;
     QTransform resetTransform;
     SmoothingMode smoothing = SmoothingModeDefault;
     std::optional<QRect> clip;
 };
 
-struct GpPen
-{
+struct GpPen {
     QPen pen;
 };
 
-struct GpBrush
-{
+struct GpBrush {
     QBrush brush;
 };
 
-struct GpFontFamily
-{
+struct GpFontFamily {
     QFont font;
 };
 
-struct GpFont
-{
+struct GpFont {
     QFont font;
     qreal emPixels;
 };
 
-struct GpStringFormat
-{
-};
+struct GpStringFormat { };
 
-struct GpStringLayout
-{
+struct GpStringLayout {
     QFont font; // at its size in pixels of the surface it was made for
     QStaticText text;
     QSizeF size;
@@ -63,12 +55,30 @@ void GdipDelete::operator()(GpGraphics *graphics) const
     delete graphics;
 }
 
-void GdipDelete::operator()(GpPen *pen) const { delete pen; }
-void GdipDelete::operator()(GpBrush *brush) const { delete brush; }
-void GdipDelete::operator()(GpFontFamily *family) const { delete family; }
-void GdipDelete::operator()(GpFont *font) const { delete font; }
-void GdipDelete::operator()(GpStringFormat *format) const { delete format; }
-void GdipDelete::operator()(GpStringLayout *layout) const { delete layout; }
+void GdipDelete::operator()(GpPen *pen) const
+{
+    delete pen;
+}
+void GdipDelete::operator()(GpBrush *brush) const
+{
+    delete brush;
+}
+void GdipDelete::operator()(GpFontFamily *family) const
+{
+    delete family;
+}
+void GdipDelete::operator()(GpFont *font) const
+{
+    delete font;
+}
+void GdipDelete::operator()(GpStringFormat *format) const
+{
+    delete format;
+}
+void GdipDelete::operator()(GpStringLayout *layout) const
+{
+    delete layout;
+}
 
 namespace {
 
@@ -151,8 +161,7 @@ GpStatus GdipCreateFromHDC(QPainter *hdc, GdipPtr<GpGraphics> &graphics)
     hdc->save();
     hdc->setRenderHint(QPainter::Antialiasing, false);
     hdc->setClipping(false);
-    graphics.reset(
-        new GpGraphics{hdc, hdc->worldTransform(), SmoothingModeDefault, std::nullopt});
+    graphics.reset(new GpGraphics{hdc, hdc->worldTransform(), SmoothingModeDefault, std::nullopt});
     return Ok;
 }
 
@@ -279,8 +288,8 @@ GpStatus GdipDrawLine(GpGraphics *graphics, const GpPen *pen, REAL x1, REAL y1, 
 GpStatus GdipDrawArc(GpGraphics *graphics, const GpPen *pen, REAL x, REAL y, REAL width,
                      REAL height, REAL startAngle, REAL sweepAngle)
 {
-    if (!graphics || !pen || !allFinite({x, y, width, height, startAngle, sweepAngle})
-        || width <= 0 || height <= 0)
+    if (!graphics || !pen || !allFinite({x, y, width, height, startAngle, sweepAngle}) || width <= 0
+        || height <= 0)
         return InvalidParameter;
     // The painter counts angles anticlockwise; negating them keeps them clockwise on screen.
     const QRectF bounds(x, y, width, height);

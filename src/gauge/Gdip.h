@@ -67,8 +67,7 @@ struct GpStringFormat;
 struct GpStringLayout;
 
 // Releases a drawing object; the graphics object gives its painter back as it found it.
-struct GdipDelete
-{
+struct GdipDelete {
     void operator()(GpGraphics *graphics) const;
     void operator()(GpPen *pen) const;
     void operator()(GpBrush *brush) const;

@@ -137,9 +137,8 @@ void TKemSMeter::Paint(QPainter &painter, const ScaleLook &look)
 void TKemSMeter::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts)
 {
     m_face.DrawFace(graphics);
-    m_face.DrawReadouts(graphics, readouts, [this](GpGraphics *g) {
-        m_scale->DrawReadouts(g, TText::Layout::Kept);
-    });
+    m_face.DrawReadouts(graphics, readouts,
+                        [this](GpGraphics *g) { m_scale->DrawReadouts(g, TText::Layout::Kept); });
     DrawNeedles(graphics);
     m_face.DrawFrame(graphics, [this](GpGraphics *g) { DrawFrame(g); });
 }
@@ -177,10 +176,9 @@ void TKemSMeter::DrawFrame(GpGraphics *graphics) const
     if (!inner || !outer)
         return;
     GdipPtr<GpBrush> edgeBrush;
-    GdipCreateLineBrushFromRectWithAngleI(*outer, ArgbFromColor(base.EdgeGradientColor1()),
-                                          ArgbFromColor(base.EdgeGradientColor2()),
-                                          REAL(base.EdgeGradientAngle()), true, WrapModeTile,
-                                          edgeBrush);
+    GdipCreateLineBrushFromRectWithAngleI(
+        *outer, ArgbFromColor(base.EdgeGradientColor1()), ArgbFromColor(base.EdgeGradientColor2()),
+        REAL(base.EdgeGradientAngle()), true, WrapModeTile, edgeBrush);
     GdipPtr<GpPen> edgePen;
     GdipCreatePen2(edgeBrush.get(), REAL(pen), UnitWorld, edgePen);
     if (base.EdgePenLineJoin())

@@ -56,8 +56,7 @@ void TNeedle::Draw(const TScale &scale, GpGraphics *graphics) const
         GdipSetPenWidth(made.get(), m_width);
         return made;
     });
-    GdipDrawLine(graphics, pen, REAL(line.x1()), REAL(line.y1()), REAL(line.x2()),
-                 REAL(line.y2()));
+    GdipDrawLine(graphics, pen, REAL(line.x1()), REAL(line.y1()), REAL(line.x2()), REAL(line.y2()));
 }
 
 } // namespace dialora

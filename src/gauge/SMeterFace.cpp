@@ -17,8 +17,7 @@ QFont faceFont(const char *family, int height)
     return font;
 }
 
-struct BandFace
-{
+struct BandFace {
     bool enabled;
     float startValue;
     float endValue;
@@ -37,8 +36,7 @@ void applyBand(TAlert &band, const BandFace &face)
     band.SetColor(face.color);
 }
 
-struct LabelFace
-{
+struct LabelFace {
     float posX;
     float posY;
     int radius;

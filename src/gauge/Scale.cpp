@@ -112,7 +112,10 @@ QList<TScale::Tick> TScale::Ticks() const
     int overS9 = 0;
     float q = 0;
     while (q <= range && ticks.size() < kMaxTicks) {
-        Tick tick{q, ValueAngle(m_minValue + q), {}, ArgbFromColor(m_linesMajorColor),
+        Tick tick{q,
+                  ValueAngle(m_minValue + q),
+                  {},
+                  ArgbFromColor(m_linesMajorColor),
                   ArgbFromColor(m_numbersColor)};
         if (q <= s9) {
             tick.text = QString::number(TruncateToInt(q / (kSUnitStep * multip)));

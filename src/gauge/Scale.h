@@ -37,7 +37,7 @@ public:
     QString Version() const { return QStringLiteral("1.0.0"); }
 
     // The scale copies nothing from another object.
-    void Assign(const TNotifier &) override {}
+    void Assign(const TNotifier &) override { }
 
     TAlert *Alert1() const { return m_alerts[0].get(); }
     TAlert *Alert2() const { return m_alerts[1].get(); }
@@ -115,8 +115,7 @@ public:
     float ValueAngle(float value) const;
     QPointF DialPoint(double radius, double angle) const;
 
-    struct Tick
-    {
+    struct Tick {
         float offset; // from MinValue, in scale units
         float angle;
         QString text;

@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QString>
 
-
 namespace dialora {
 
 // A text label of the dial, centred on (PosX, PosY). Only the font's family and whole points
@@ -22,7 +21,7 @@ public:
     QString Version() const { return QStringLiteral("1.0.0"); }
 
     // Labels copy nothing from another object.
-    void Assign(const TNotifier &) override {}
+    void Assign(const TNotifier &) override { }
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool value) { Store(m_enabled, value); }
@@ -54,8 +53,7 @@ public:
     void Draw(GpGraphics *graphics, Layout layout = Layout::Anew) const;
 
 private:
-    struct KeptLayout
-    {
+    struct KeptLayout {
         QString value;
         QString family;
         int points;

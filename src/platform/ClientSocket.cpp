@@ -38,7 +38,9 @@ int errorCodeOf(QAbstractSocket::SocketError error)
 
 } // namespace
 
-TClientSocket::TClientSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
+TClientSocket::TClientSocket(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QTcpSocket(this))
 {
     m_socket->setReadBufferSize(kReadChunkBytes);
     m_connectTimer.setSingleShot(true);

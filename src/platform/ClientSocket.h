@@ -19,7 +19,7 @@ inline constexpr int TimedOut = 10060;
 inline constexpr int ConnectionRefused = 10061;
 inline constexpr int HostUnreachable = 10065;
 inline constexpr int HostNotFound = 11001;
-}
+} // namespace SocketErrorCode
 
 // A non-blocking TCP client with four events: connected, disconnected, data to read and
 // error. A failed connection attempt raises only the error event; a connection that breaks

@@ -28,7 +28,8 @@ class PressOrderFilter final : public QAbstractNativeEventFilter
 {
 public:
     PressOrderFilter(uint8_t inputOpcode, std::function<void()> catchUp)
-        : m_inputOpcode(inputOpcode), m_catchUp(std::move(catchUp))
+        : m_inputOpcode(inputOpcode)
+        , m_catchUp(std::move(catchUp))
     {
     }
 
@@ -73,9 +74,9 @@ constexpr uint32_t kIconicState = 3;
 uint8_t inputExtensionOpcode(xcb_connection_t *connection)
 {
     static constexpr char kName[] = "XInputExtension";
-    const auto extension = xcb::waitForReply(
-        connection, xcb_query_extension_reply,
-        xcb_query_extension(connection, sizeof kName - 1, kName));
+    const auto extension =
+        xcb::waitForReply(connection, xcb_query_extension_reply,
+                          xcb_query_extension(connection, sizeof kName - 1, kName));
     return extension && extension->present ? extension->major_opcode : 0;
 }
 
@@ -83,8 +84,8 @@ bool isOwnWindow(WindowHandle window)
 {
     const QWindowList windows = QGuiApplication::topLevelWindows();
     return window != 0 && std::any_of(windows.cbegin(), windows.cend(), [window](QWindow *own) {
-        return own->handle() && own->winId() == window;
-    });
+               return own->handle() && own->winId() == window;
+           });
 }
 
 bool showsOutput(const xcb_randr_monitor_info_t *monitor, xcb_randr_output_t output)
@@ -149,10 +150,10 @@ X11DesktopServices::~X11DesktopServices()
 X11DesktopServices::Atoms X11DesktopServices::internAtoms(xcb_connection_t *connection)
 {
     // In the order of the members of Atoms.
-    const QList<xcb_atom_t> atoms =
-        xcb::internAtoms(connection, {"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
-                                      "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
-                                      "_NET_MOVERESIZE_WINDOW"});
+    const QList<xcb_atom_t> atoms = xcb::internAtoms(
+        connection,
+        {"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_FRAME_EXTENTS",
+         "_NET_SUPPORTING_WM_CHECK", "_NET_MOVERESIZE_WINDOW"});
     return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 }
 
@@ -450,7 +451,7 @@ bool X11DesktopServices::configureWindow(xcb_window_t window, const WindowRect &
                                uint32_t(std::max(1, rect.width() - 2 * borderWidth)),
                                uint32_t(std::max(1, rect.height() - 2 * borderWidth))};
     const uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                          | XCB_CONFIG_WINDOW_HEIGHT;
+        | XCB_CONFIG_WINDOW_HEIGHT;
     return xcb::succeeded(m_connection,
                           xcb_configure_window_checked(m_connection, window, mask, values));
 }
@@ -520,8 +521,8 @@ bool X11DesktopServices::postMessage(WindowHandle window, quint32 message, quint
     // What the mouse hook posts is handled once the events read with it are through: one
     // turn of the event loop per batch of events, not two per event.
     if (m_postedMessages.post({window, message, wParam, lParam}) && !m_readingMouseHook)
-        QMetaObject::invokeMethod(&m_deliveries, [this] { deliverPostedMessages(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_deliveries, [this] { deliverPostedMessages(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -562,8 +563,8 @@ void X11DesktopServices::setMouseHook(MouseHook hook)
                      "is not watched");
             return;
         }
-        m_pressOrderFilter = std::make_unique<PressOrderFilter>(
-            inputExtensionOpcode(m_connection), [this] { catchUpWithMouseHook(); });
+        m_pressOrderFilter = std::make_unique<PressOrderFilter>(inputExtensionOpcode(m_connection),
+                                                                [this] { catchUpWithMouseHook(); });
         QCoreApplication::instance()->installNativeEventFilter(m_pressOrderFilter.get());
     }
     m_mouseHook->setHook(

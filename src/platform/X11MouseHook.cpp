@@ -70,8 +70,9 @@ std::unique_ptr<X11MouseHook> X11MouseHook::open(const QByteArray &displayName)
     const xcb_record_context_t context = record && record->present ? xcb_generate_id(control) : 0;
     const xcb_record_range_t buttons = pointerEvents(false);
     if (!context
-        || !xcb::succeeded(control, xcb_record_create_context_checked(
-                                        control, context, 0, 1, 1, &kAllClients, &buttons))) {
+        || !xcb::succeeded(
+            control,
+            xcb_record_create_context_checked(control, context, 0, 1, 1, &kAllClients, &buttons))) {
         for (xcb_connection_t *connection : {control, data}) {
             if (connection)
                 xcb_disconnect(connection);
@@ -85,9 +86,11 @@ std::unique_ptr<X11MouseHook> X11MouseHook::open(const QByteArray &displayName)
 
 X11MouseHook::X11MouseHook(xcb_connection_t *control, xcb_connection_t *data,
                            xcb_record_context_t context, unsigned int recordingSequence)
-    : m_control(control), m_data(data), m_context(context),
-      m_recordingSequence(recordingSequence),
-      m_notifier(new QSocketNotifier(xcb_get_file_descriptor(data), QSocketNotifier::Read, this))
+    : m_control(control)
+    , m_data(data)
+    , m_context(context)
+    , m_recordingSequence(recordingSequence)
+    , m_notifier(new QSocketNotifier(xcb_get_file_descriptor(data), QSocketNotifier::Read, this))
 {
     connect(m_notifier, &QSocketNotifier::activated, this, &X11MouseHook::readEvents);
 }
@@ -160,8 +163,7 @@ void X11MouseHook::recordMotion(bool on)
     xcb_record_register_clients(m_control, m_context, 0, 1, 1, &kAllClients, &range);
     xcb_flush(m_control);
     // Errors of these requests would pile up unread.
-    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_control)}) {
-    }
+    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_control)}) { }
 }
 
 void X11MouseHook::hookMouse(quint32 message, QPoint position)

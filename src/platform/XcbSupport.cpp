@@ -13,8 +13,7 @@ Reply<xcb_get_property_reply_t> waitForProperty(xcb_connection_t *connection,
     auto reply = waitForReply(connection, xcb_get_property_reply, request.cookie);
     // A missing property comes back with type None; one of another type than asked for with
     // its own type and no value.
-    const bool typeMatches =
-        reply
+    const bool typeMatches = reply
         && (request.type == XCB_GET_PROPERTY_TYPE_ANY ? reply->type != XCB_ATOM_NONE
                                                       : reply->type == request.type);
     if (!typeMatches)

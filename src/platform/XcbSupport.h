@@ -20,11 +20,11 @@ struct FreeDeleter {
 };
 
 // xcb hands out replies allocated with malloc.
-template<typename T>
+template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Waits for the reply to `cookie`; an X error gives an empty reply.
-template<typename ReplyFunction, typename Cookie>
+template <typename ReplyFunction, typename Cookie>
 auto waitForReply(xcb_connection_t *connection, ReplyFunction replyFunction, Cookie cookie)
 {
     xcb_generic_error_t *error = nullptr;

@@ -105,14 +105,13 @@ TEST_F(EditIPAddrTest, FourTripletsAndThreeDotsPackedFromTheLeftOfABorderedPanel
     EXPECT_EQ(address->minimumWidth(), 100);
     EXPECT_EQ(address->Panel()->geometry(), address->rect());
     EXPECT_EQ(address->Panel()->frameWidth(), 1);
-    const struct
-    {
+    const struct {
         QWidget *part;
         int left;
         int width;
     } row[] = {
-        {triplet(0), 1, 26},       {address->Dot(0), 27, 3}, {triplet(1), 30, 26},
-        {address->Dot(1), 56, 3},  {triplet(2), 59, 26},     {address->Dot(2), 85, 3},
+        {triplet(0), 1, 26},      {address->Dot(0), 27, 3}, {triplet(1), 30, 26},
+        {address->Dot(1), 56, 3}, {triplet(2), 59, 26},     {address->Dot(2), 85, 3},
         {triplet(3), 88, 26},
     };
     for (const auto &r : row) {
@@ -144,8 +143,7 @@ TEST_F(EditIPAddrTest, TheRowFollowsTheHeightAndAWiderControlLeavesEmptyPanel)
 
 TEST_F(EditIPAddrTest, WrittenTextIsShownAndReadBack)
 {
-    const struct
-    {
+    const struct {
         const char *text;
         QStringList triplets;
     } cases[] = {
@@ -167,8 +165,8 @@ TEST_F(EditIPAddrTest, WrittenTextIsShownAndReadBack)
 
 TEST_F(EditIPAddrTest, WritingABadTextRaisesAndLeavesTheTriplets)
 {
-    const QRegularExpression assertion(
-        QStringLiteral("^Bad IP address string given to component \\(EditIPAddr\\.cpp, line \\d+\\)$"));
+    const QRegularExpression assertion(QStringLiteral(
+        "^Bad IP address string given to component \\(EditIPAddr\\.cpp, line \\d+\\)$"));
     const char *badTexts[] = {"10.20.01.6", "10.20.1",   "1.2.3.4.5",        "256.1.1.1",
                               "a.b.c.d",    "1..2.3",    "1234567890123456", "-1.2.3.4",
                               "1.2.3.4 ",   "localhost", "1.2.3.4.",         "0x1.2.3.4"};
@@ -196,8 +194,7 @@ TEST_F(EditIPAddrTest, WritingTheEmptyTextEmptiesTheTriplets)
 
 TEST_F(EditIPAddrTest, ReadingFillsEmptyTripletsAndDropsLeadingZerosUnlessOctal)
 {
-    const struct
-    {
+    const struct {
         QStringList typed;
         bool acceptOctal;
         const char *text;
@@ -226,8 +223,7 @@ TEST_F(EditIPAddrTest, AcceptOctalIsOffByDefault)
 
 TEST_F(EditIPAddrTest, AValueAbove255BecomesTheLimitWithAMessage)
 {
-    const struct
-    {
+    const struct {
         int index;
         const char *digits;
     } cases[] = {{0, "300"}, {3, "300"}, {1, "256"}, {2, "999"}};
@@ -257,17 +253,13 @@ TEST_F(EditIPAddrTest, ATypedValueFrom0To255IsKept)
 
 TEST_F(EditIPAddrTest, ThreeDigitsMoveOnToTheNextTripletButNotPastTheLast)
 {
-    const struct
-    {
+    const struct {
         int index;
         Qt::KeyboardModifiers modifiers;
         int focusAfter;
     } cases[] = {
-        {0, Qt::NoModifier, 1},
-        {1, Qt::NoModifier, 2},
-        {2, Qt::NoModifier, 3},
-        {3, Qt::NoModifier, 3},
-        {0, Qt::KeypadModifier, 1}, // the keypad's digits type as the main ones
+        {0, Qt::NoModifier, 1}, {1, Qt::NoModifier, 2},     {2, Qt::NoModifier, 3},
+        {3, Qt::NoModifier, 3}, {0, Qt::KeypadModifier, 1}, // the keypad's digits type as the main ones
     };
     for (const auto &c : cases) {
         setTripletTexts(kEmpty);
@@ -309,8 +301,7 @@ TEST_F(EditIPAddrTest, BackspaceAtTheStartOfATripletEatsIntoThePreviousOne)
 
 TEST_F(EditIPAddrTest, BackspaceElsewhereEditsItsOwnTripletOnly)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         QStringList before;
         int index;
@@ -333,8 +324,7 @@ TEST_F(EditIPAddrTest, BackspaceElsewhereEditsItsOwnTripletOnly)
 
 TEST_F(EditIPAddrTest, PeriodAndSpaceMoveOnAndNeverEnterATriplet)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -364,8 +354,7 @@ TEST_F(EditIPAddrTest, PeriodAndSpaceMoveOnAndNeverEnterATriplet)
 TEST_F(EditIPAddrTest, KeysThatAreNoPlainDigitChangeNothing)
 {
     QApplication::clipboard()->setText(QStringLiteral("7"));
-    const struct
-    {
+    const struct {
         const char *name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -434,8 +423,7 @@ TEST_F(EditIPAddrTest, ADigitWhileTheLeftButtonIsHeldChangesNothing)
 
 TEST_F(EditIPAddrTest, ArrowsCrossIntoTheNeighbourAtTheEnds)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         Qt::Key key;
         int index;
@@ -526,15 +514,13 @@ TEST_F(EditIPAddrTest, LeavingTheAddressSelectsTheFirstTriplet)
 
 TEST_F(EditIPAddrTest, APasteCanOnlyBringDigitsUpTo255)
 {
-    const struct
-    {
+    const struct {
         const char *pasted;
         const char *text;
         size_t errors;
     } cases[] = {
-        {"abc", "", 0}, {"1a", "", 0},     {" 12", "", 0}, {"12.5", "", 0},
-        {"-1", "", 0},  {"42", "42", 0},   {"1234", "123", 0},
-        {"999", "255", 1},
+        {"abc", "", 0}, {"1a", "", 0},   {" 12", "", 0},     {"12.5", "", 0},
+        {"-1", "", 0},  {"42", "42", 0}, {"1234", "123", 0}, {"999", "255", 1},
     };
     for (const auto &c : cases) {
         entryErrors.clear();

@@ -14,8 +14,7 @@ namespace {
 
 // What a call raised: its message and whether it was an assertion failure, whose message
 // carries the place it was raised.
-struct Raised
-{
+struct Raised {
     QString message;
     bool assertion;
 };
@@ -40,8 +39,7 @@ bool isAssertionText(const QString &message, const QString &text)
     return pattern.match(message).hasMatch();
 }
 
-struct ErrorCase
-{
+struct ErrorCase {
     const char *name;
     std::function<void()> call;
     bool assertion;
@@ -64,8 +62,7 @@ void expectErrors(const std::vector<ErrorCase> &cases)
 
 TEST(PadIPString, PadsEveryPartToThreeDigits)
 {
-    const struct
-    {
+    const struct {
         const char *address;
         const char *padded;
     } cases[] = {
@@ -156,8 +153,7 @@ TEST(CheckPaddedIPString, RejectsWrongLengthSymbolsAndRange)
 TEST(GetIPTriplet, GivesEachPartAfterCheckingTheWhole)
 {
     const QString address = QStringLiteral("192.168.0.255");
-    const struct
-    {
+    const struct {
         int part;
         int value;
     } cases[] = {{1, 192}, {2, 168}, {3, 0}, {4, 255}, {0, 0}, {5, 0}, {-1, 0}};
@@ -187,16 +183,14 @@ TEST(IPTextHelpers, CountChar)
 
 TEST(IPTextHelpers, GetField)
 {
-    const struct
-    {
+    const struct {
         const char *text;
         int index;
         const char *field;
     } cases[] = {
-        {"a.bb.ccc", 1, "a"}, {"a.bb.ccc", 2, "bb"}, {"a.bb.ccc", 3, "ccc"},
-        {"a.bb.ccc", 4, ""},  {"a.bb.ccc", 0, ""},   {"1..2", 2, ""},
-        {"1..2", 3, "2"},     {"", 1, ""},           {"abc", 1, "abc"},
-        {".x.", 1, ""},       {".x.", 3, ""},
+        {"a.bb.ccc", 1, "a"}, {"a.bb.ccc", 2, "bb"}, {"a.bb.ccc", 3, "ccc"}, {"a.bb.ccc", 4, ""},
+        {"a.bb.ccc", 0, ""},  {"1..2", 2, ""},       {"1..2", 3, "2"},       {"", 1, ""},
+        {"abc", 1, "abc"},    {".x.", 1, ""},        {".x.", 3, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetField(QString::fromLatin1(c.text), c.index, u'.'),
@@ -206,17 +200,13 @@ TEST(IPTextHelpers, GetField)
 
 TEST(IPTextHelpers, IsDigitString)
 {
-    const struct
-    {
+    const struct {
         QString text;
         bool digits;
     } cases[] = {
-        {QStringLiteral("0123456789"), true},
-        {QString(), true},
-        {QStringLiteral("12a"), false},
-        {QStringLiteral(" 1"), false},
-        {QStringLiteral("-1"), false},
-        {QStringLiteral("1.2"), false},
+        {QStringLiteral("0123456789"), true}, {QString(), true},
+        {QStringLiteral("12a"), false},       {QStringLiteral(" 1"), false},
+        {QStringLiteral("-1"), false},        {QStringLiteral("1.2"), false},
         {QStringLiteral("\uFF11"), false}, // a full-width 1 is a digit, but not 0 to 9
         {QStringLiteral("\u0661"), false}, // nor is an Arabic-Indic 1
     };

@@ -21,8 +21,7 @@ namespace {
 
 TEST(KemMaskEditConversion, ValueToFormattedText)
 {
-    const struct
-    {
+    const struct {
         quint64 value;
         const char *text;
     } cases[] = {
@@ -41,8 +40,7 @@ TEST(KemMaskEditConversion, ValueToFormattedText)
 
 TEST(KemMaskEditConversion, TextToValue)
 {
-    const struct
-    {
+    const struct {
         const char *text;
         qint64 value;
     } cases[] = {
@@ -61,8 +59,7 @@ TEST(KemMaskEditConversion, TextToValue)
 
 TEST(KemMaskEditConversion, TextThatIsNoNumberRaises)
 {
-    const struct
-    {
+    const struct {
         const char *text;
         const char *message;
     } cases[] = {
@@ -86,8 +83,7 @@ TEST(KemMaskEditConversion, TextThatIsNoNumberRaises)
 class KemMaskEditInput : public ::testing::Test
 {
 protected:
-    struct KeyUp
-    {
+    struct KeyUp {
         int key;
         Qt::KeyboardModifiers modifiers;
         quint64 value;
@@ -107,10 +103,7 @@ protected:
 
     // Leaves the positions unfilled that `digits` does not reach, as typing without releasing
     // would; nothing is converted yet.
-    void fillFront(const char *digits)
-    {
-        edit.setText(QString::fromLatin1(digits));
-    }
+    void fillFront(const char *digits) { edit.setText(QString::fromLatin1(digits)); }
 
     TKemMaskEdit edit;
     std::vector<KeyUp> keyUps;
@@ -135,8 +128,7 @@ TEST_F(KemMaskEditInput, UnfilledPositionsCountAsZeroInTheirPlace)
 }
 
 // Keys typed from where the caret stands, then released: the text and value they leave.
-struct TypingCase
-{
+struct TypingCase {
     const char *name;
     std::optional<quint64> start; // the value before; without one the edit is empty
     int caret;
@@ -152,7 +144,7 @@ void PrintTo(const TypingCase &c, std::ostream *stream)
 }
 
 class KemMaskEditTyping : public KemMaskEditInput, public ::testing::WithParamInterface<TypingCase>
-{};
+{ };
 
 TEST_P(KemMaskEditTyping, LeavesTextAndValue)
 {
@@ -169,13 +161,29 @@ TEST_P(KemMaskEditTyping, LeavesTextAndValue)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KemMaskEditTyping, ::testing::Values(
-    TypingCase{"digits fill from the caret and cross the dots", std::nullopt, 0,
-               {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4}, "123.400.000.000", 123400000000u, 5},
-    TypingCase{"a digit typed over a digit replaces it", 123456789012u, 4, {Qt::Key_9},
-               "123.956.789.012", 123956789012u, std::nullopt},
-    TypingCase{"delete empties a position that the release makes zero", 123456789012u, 0,
-               {Qt::Key_Delete}, "023.456.789.012", 23456789012u, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KemMaskEditTyping,
+    ::testing::Values(TypingCase{"digits fill from the caret and cross the dots",
+                                 std::nullopt,
+                                 0,
+                                 {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4},
+                                 "123.400.000.000",
+                                 123400000000u,
+                                 5},
+                      TypingCase{"a digit typed over a digit replaces it",
+                                 123456789012u,
+                                 4,
+                                 {Qt::Key_9},
+                                 "123.956.789.012",
+                                 123956789012u,
+                                 std::nullopt},
+                      TypingCase{"delete empties a position that the release makes zero",
+                                 123456789012u,
+                                 0,
+                                 {Qt::Key_Delete},
+                                 "023.456.789.012",
+                                 23456789012u,
+                                 std::nullopt}));
 
 TEST_F(KemMaskEditInput, BackspaceChangesNothing)
 {
@@ -272,8 +280,7 @@ TEST_F(KemMaskEditInput, TheCaretAndASelectionOutliveTheReformat)
 // mask takes the digits only.
 TEST_F(KemMaskEditInput, APasteFromTheMenuIsTakenAtOnce)
 {
-    const struct
-    {
+    const struct {
         const char *pasted;
         const char *text;
         quint64 value;

@@ -65,7 +65,8 @@ protected:
     void startLinkHost(int onPort)
     {
         const test::ListeningHost started = test::startListeningHost(
-            session, {QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(onPort)});
+            session,
+            {QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(onPort)});
         ASSERT_TRUE(started.error.isEmpty())
             << started.error.toStdString() << " (port " << onPort << ")";
         linkHost = started.process;
@@ -76,9 +77,9 @@ protected:
     // otherwise raise the read interval to the needle interval and halve the poll rate.
     void writeSettings()
     {
-        ASSERT_TRUE(test::writeMeterSettings(settingsFile, linkPort,
-                                             {-500, 0},
-                                             "[Needles]\nTickReadFromRgx=20\nTickRefreshNeedle=20\n"));
+        ASSERT_TRUE(
+            test::writeMeterSettings(settingsFile, linkPort, {-500, 0},
+                                     "[Needles]\nTickReadFromRgx=20\nTickRefreshNeedle=20\n"));
     }
 
     // A command to the link host, or to `host`; true when it acknowledged it.
@@ -229,18 +230,21 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
         {"split", [&] { holdFault("split", 4s); }},
         {"coalesced", [&] { holdFault("coalesced", 4s); }},
         {"garbage", [&] { holdFault("garbage", 4s); }},
-        {"slow", [&] {
+        {"slow",
+         [&] {
              ASSERT_TRUE(controlLink("delay 150"));
              holdFault("slow", 4s);
          }},
         {"silent", [&] { holdFault("silent", 3s); }},
-        {"drop", [&] {
+        {"drop",
+         [&] {
              ASSERT_TRUE(controlLink("drop-after 25"));
              ASSERT_TRUE(controlLink("fault drop"));
              waitForLinkLoss();
              ASSERT_TRUE(controlLink("fault none"));
          }},
-        {"reset", [&] {
+        {"reset",
+         [&] {
              ASSERT_TRUE(controlLink("reset-connections"));
              waitForLinkLoss();
          }},
@@ -257,9 +261,8 @@ TEST_F(FaultRunTest, MeterSurvivesAMinuteOfFaultsAndRecoversAtOnce)
         ASSERT_NO_FATAL_FAILURE(run());
         ASSERT_TRUE(meterRunning()) << "the meter ended during " << name;
         if (linkStats().connections == 0) {
-            ASSERT_TRUE(reopenLinkThroughSetup())
-                << "the link could not be opened after " << name << ": "
-                << reopenTrouble.toStdString();
+            ASSERT_TRUE(reopenLinkThroughSetup()) << "the link could not be opened after " << name
+                                                  << ": " << reopenTrouble.toStdString();
         }
         if (i % steps.size() == steps.size() - 1)
             memory.push_back(residentKiB(meterPid()));
@@ -330,7 +333,8 @@ TEST_F(FaultRunTest, FloodsLeaveTheMeterSmallAndResponsive)
             menuTimes.append(menuOpeningMs());
         }
         largestKiB = std::max(largestKiB, residentKiB(meterPid()));
-        const double floodRate = (linkStats().flooded - floodedBefore) / 1e6 * 1000 / clock.elapsed();
+        const double floodRate =
+            (linkStats().flooded - floodedBefore) / 1e6 * 1000 / clock.elapsed();
         ASSERT_TRUE(controlLink("fault none"));
         ASSERT_TRUE(meterRunning()) << "the meter ended during the flood";
         // The two seconds the meter has to recover, as after the faults.

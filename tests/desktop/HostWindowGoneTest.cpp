@@ -71,8 +71,8 @@ protected:
         host = started.process;
         hostWindow = started.window;
 
-        meter = session.startProcess(ownPath, {QStringLiteral("--meter-port"),
-                                               QString::number(started.port)});
+        meter = session.startProcess(
+            ownPath, {QStringLiteral("--meter-port"), QString::number(started.port)});
         ASSERT_NE(meter, nullptr);
         ASSERT_TRUE(waitForLine(*meter, QStringLiteral("linked"))) << "the meter did not link";
         ASSERT_NE(session.waitForWindow(QStringLiteral("Dialora_Rx0")), 0u);
@@ -107,8 +107,9 @@ TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowCloses)
 
 TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowChangesItsTitle)
 {
-    ASSERT_TRUE(session.xdotool({QStringLiteral("set_window"), QStringLiteral("--name"),
-                                 QStringLiteral("Obrin RGX (renamed)"), QString::number(hostWindow)})
+    ASSERT_TRUE(session
+                    .xdotool({QStringLiteral("set_window"), QStringLiteral("--name"),
+                              QStringLiteral("Obrin RGX (renamed)"), QString::number(hostWindow)})
                     .succeeded());
     expectMeterClosesAlone();
 }

@@ -1,8 +1,8 @@
 // The meter as a user runs it: the real program with a settings file, beside the stand-in
 // host on a private Xvfb under openbox, looked at through screenshots.
 
-#include "DesktopSession.h"
 #include "MeterDesktop.h"
+#include "DesktopSession.h"
 #include "XcbEvents.h"
 #include "platform/DesktopServices.h"
 
@@ -49,8 +49,9 @@ protected:
         if (!frame)
             return {};
         const QString shot = appData.filePath(QStringLiteral("screen.png"));
-        if (!session.runTool(QStringLiteral("import"),
-                             {QStringLiteral("-window"), QStringLiteral("root"), shot})
+        if (!session
+                 .runTool(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), shot})
                  .succeeded())
             return {};
         return QImage(shot).copy(*frame);
@@ -71,7 +72,10 @@ std::string describe(const std::optional<QRect> &frame)
     if (!frame)
         return "nowhere";
     return QStringLiteral("%1,%2 %3x%4")
-        .arg(frame->x()).arg(frame->y()).arg(frame->width()).arg(frame->height())
+        .arg(frame->x())
+        .arg(frame->y())
+        .arg(frame->width())
+        .arg(frame->height())
         .toStdString();
 }
 
@@ -96,8 +100,9 @@ int redPointsOnRay(const QImage &gauge, double angle)
 
 TEST_F(MeterDesktopTest, LevelNeedleStandsAtTheHostsLevelAndTheFrequencyIsShown)
 {
-    startHostWindow({100, 100}, {QStringLiteral("--level"), QStringLiteral("-73.0"),
-                                 QStringLiteral("--frequency"), QStringLiteral("7074000")});
+    startHostWindow({100, 100},
+                    {QStringLiteral("--level"), QStringLiteral("-73.0"),
+                     QStringLiteral("--frequency"), QStringLiteral("7074000")});
     writeSettings();
     startMeterWindow();
 
@@ -105,11 +110,14 @@ TEST_F(MeterDesktopTest, LevelNeedleStandsAtTheHostsLevelAndTheFrequencyIsShown)
     const double levelAngle = 245.0 + 55.0 / 114.0 * 50.0;
     QImage gauge;
     int redPoints = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        gauge = grabMeter();
-        redPoints = gauge.isNull() ? -1 : redPointsOnRay(gauge, levelAngle);
-        return redPoints >= 11;
-    }, 20s)) << "the level needle never reached the host's level: " << redPoints
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            gauge = grabMeter();
+            redPoints = gauge.isNull() ? -1 : redPointsOnRay(gauge, levelAngle);
+            return redPoints >= 11;
+        },
+        20s))
+        << "the level needle never reached the host's level: " << redPoints
         << " red points, meter at " << describe(meterFrame());
     EXPECT_EQ(redPointsOnRay(gauge, 245.0 + 20.0 / 114.0 * 50.0), 0);
     EXPECT_EQ(redPointsOnRay(gauge, 245.0 + 90.0 / 114.0 * 50.0), 0);
@@ -142,9 +150,10 @@ TEST_F(MeterDesktopTest, SettingsFromTheFileAreUsedAndSavedWhenTheHostWindowClos
 
     const QString saved = readSettings();
     for (const char *line : {"Idx=1", "TickReadFromRgx=30", "Xfactor=5", "Height=110",
-                             "WindowLocked=1", "QrgOffset=100", "IpAddress=127.0.0.1",
-                             "keep=this", "; the user's own notes", "RGX_SM_offset_X=-500"}) {
-        EXPECT_TRUE(saved.contains(QString::fromLatin1(line))) << line << "\n" << saved.toStdString();
+                             "WindowLocked=1", "QrgOffset=100", "IpAddress=127.0.0.1", "keep=this",
+                             "; the user's own notes", "RGX_SM_offset_X=-500"}) {
+        EXPECT_TRUE(saved.contains(QString::fromLatin1(line))) << line << "\n"
+                                                               << saved.toStdString();
     }
     EXPECT_TRUE(saved.contains(QStringLiteral("IpPort=%1").arg(port)));
 }
@@ -175,7 +184,7 @@ protected:
     }
 
     // What a case changes on the desktop once the host runs, before the meter starts.
-    virtual void prepareDesktop() {}
+    virtual void prepareDesktop() { }
 
     bool meterAt(QPoint topLeft) const
     {
@@ -198,7 +207,8 @@ protected:
     void dragMouse(QPoint from, QPoint by)
     {
         const auto run = [&](const QStringList &arguments) {
-            ASSERT_TRUE(session.xdotool(arguments).succeeded()) << arguments.join(u' ').toStdString();
+            ASSERT_TRUE(session.xdotool(arguments).succeeded())
+                << arguments.join(u' ').toStdString();
         };
         run({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
         run({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -315,8 +325,9 @@ class MinimizedHostTest : public LockedMeterTest
 protected:
     void prepareDesktop() override
     {
-        ASSERT_TRUE(session.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
-                                     QString::number(hostWindow)})
+        ASSERT_TRUE(session
+                        .xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                  QString::number(hostWindow)})
                         .succeeded());
         ASSERT_TRUE(waitUntil([&] { return hostWindowState() == QStringLiteral("Iconic"); }))
             << hostWindowState().toStdString();
@@ -334,9 +345,9 @@ protected:
         static const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
         return state
             .match(session
-                       .runTool(QStringLiteral("xprop"), {QStringLiteral("-id"),
-                                                          QString::number(hostWindow),
-                                                          QStringLiteral("WM_STATE")})
+                       .runTool(QStringLiteral("xprop"),
+                                {QStringLiteral("-id"), QString::number(hostWindow),
+                                 QStringLiteral("WM_STATE")})
                        .output)
             .captured(1);
     }
@@ -344,8 +355,9 @@ protected:
 
 TEST_F(MinimizedHostTest, MeterStartsBesideItFollowsItOnceRestoredAndClosesWithIt)
 {
-    ASSERT_TRUE(session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                 QString::number(hostWindow)})
+    ASSERT_TRUE(session
+                    .xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                              QString::number(hostWindow)})
                     .succeeded());
     ASSERT_TRUE(waitUntil([&] { return hostWindowState() == QStringLiteral("Normal"); }));
     // Restoring grows the frame back in steps: the drag starts on its title bar once it stands.
@@ -396,19 +408,22 @@ TEST_F(TwoMonitorsTest, MeterStaysOnThePrimaryMonitorWhenPlacedAndWhenFollowing)
     // SetUp has seen the meter flush with the primary monitor's right and bottom edges.
     dragMouse({550, 110}, {60, -40});
     EXPECT_TRUE(waitUntil([&] { return hostAt({410, 60}); })) << "the host was not dragged";
-    EXPECT_TRUE(waitUntil([&] { return meterAt({537, 456}); }))
-        << "meter at " << describe(meterFrame());
+    EXPECT_TRUE(waitUntil([&] {
+        return meterAt({537, 456});
+    })) << "meter at "
+        << describe(meterFrame());
     EXPECT_EQ(savedOffset(), QPoint(410 - 537, 60 - 456));
 }
 
 TEST_F(LockedMeterTest, MeterStaysOnTop)
 {
-    const QString state = session.runTool(QStringLiteral("xprop"),
-                                          {QStringLiteral("-id"),
-                                           QString::number(session.waitForWindow(
-                                               QStringLiteral("Dialora_Rx1"), 1s)),
-                                           QStringLiteral("_NET_WM_STATE")})
-                              .output;
+    const QString state =
+        session
+            .runTool(QStringLiteral("xprop"),
+                     {QStringLiteral("-id"),
+                      QString::number(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 1s)),
+                      QStringLiteral("_NET_WM_STATE")})
+            .output;
     EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();
 }
 
@@ -421,17 +436,21 @@ class FastDragTest : public LockedMeterTest
 protected:
     void fastDrag(QPoint from, QPoint by)
     {
-        ASSERT_TRUE(session.xdotool({QStringLiteral("mousemove"), QString::number(from.x()),
-                                     QString::number(from.y())})
+        ASSERT_TRUE(session
+                        .xdotool({QStringLiteral("mousemove"), QString::number(from.x()),
+                                  QString::number(from.y())})
                         .succeeded());
         // The window manager must know where the pointer is before the press.
         ASSERT_TRUE(test::waitForWindowManager(session.display()));
         QStringList pressAndMove{QStringLiteral("mousedown"), QStringLiteral("1")};
         constexpr int kSteps = 3;
         for (int i = 0; i < kSteps; ++i)
-            pressAndMove += {QStringLiteral("sleep"), QStringLiteral("0.005"),
-                             QStringLiteral("mousemove_relative"), QStringLiteral("--"),
-                             QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)};
+            pressAndMove += {QStringLiteral("sleep"),
+                             QStringLiteral("0.005"),
+                             QStringLiteral("mousemove_relative"),
+                             QStringLiteral("--"),
+                             QString::number(by.x() / kSteps),
+                             QString::number(by.y() / kSteps)};
         ASSERT_TRUE(session.xdotool(pressAndMove).succeeded());
         // The button is held a while after the motion, as a hand does.
         QThread::msleep(300);
@@ -455,7 +474,8 @@ TEST_F(FastDragTest, HostTitleBarDragsMoveTheMeterAsFarAsThePointer)
             const auto frame = session.outerFrameGeometry(hostWindow);
             host = frame ? frame->topLeft() : before;
             return host.x() != before.x() && host.y() != before.y();
-        })) << "round " << round << ": the host was not dragged";
+        })) << "round "
+            << round << ": the host was not dragged";
         meterTopLeft += by;
         EXPECT_TRUE(waitUntil([&] { return meterAt(meterTopLeft); }))
             << "round " << round << ": meter at " << describe(meterFrame()) << ", host at "
@@ -491,9 +511,8 @@ TEST_F(LockedMeterTest, ForgedFollowMessagesFromAnotherClientMoveNothing)
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
     const QByteArray name("_DIALORA_POSTED_MESSAGE");
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, false, name.size(), name.constData()),
-                              nullptr),
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, name.size(), name.constData()), nullptr),
         &std::free);
     ASSERT_TRUE(atom);
     // Mouse message, then where the pointer is said to be.

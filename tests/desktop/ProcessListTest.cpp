@@ -139,7 +139,7 @@ TEST_F(ProcessListTest, CountsProcessesByExecutableName)
         int expected;
     } cases[] = {
         {exeName, 3}, // the ".exe" copy, the native copy and the loaded one
-        {name, 1}, // only the native copy
+        {name, 1},    // only the native copy
         {exeName.toUpper(), 0},
         {name.toUpper(), 0},
         {name + QStringLiteral(".EXE"), 0},

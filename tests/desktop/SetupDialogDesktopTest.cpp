@@ -104,22 +104,24 @@ public:
     QProcess *holdPrimarySelection(const QByteArray &text)
     {
         QProcess *selection = session.startProcess(
-            QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-loops"),
-                                      QStringLiteral("2"), QStringLiteral("-selection"),
-                                      QStringLiteral("primary")});
+            QStringLiteral("xclip"),
+            {QStringLiteral("-quiet"), QStringLiteral("-loops"), QStringLiteral("2"),
+             QStringLiteral("-selection"), QStringLiteral("primary")});
         if (!selection)
             return nullptr;
         selection->write(text);
         selection->waitForBytesWritten(3000);
         selection->closeWriteChannel();
-        const bool held = waitUntil([&] {
-            return session
-                       .runTool(QStringLiteral("xclip"),
-                                {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                 QStringLiteral("primary")})
-                       .output.toUtf8()
-                == text;
-        }, 3s);
+        const bool held = waitUntil(
+            [&] {
+                return session
+                           .runTool(QStringLiteral("xclip"),
+                                    {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                     QStringLiteral("primary")})
+                           .output.toUtf8()
+                    == text;
+            },
+            3s);
         return held ? selection : nullptr;
     }
 
@@ -127,10 +129,13 @@ public:
     void growMeterOneStep(quint32 dialog)
     {
         click(dialog, kSizeUp);
-        ASSERT_TRUE(waitUntil([&] {
-            const auto frame = test::meterFrame(session);
-            return frame && frame->height() > kDesignFrame.height();
-        }, 3s)) << "the size arrow did not resize the meter";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto frame = test::meterFrame(session);
+                return frame && frame->height() > kDesignFrame.height();
+            },
+            3s))
+            << "the size arrow did not resize the meter";
     }
 
     void sendSignal(int signalNumber)
@@ -159,8 +164,8 @@ public:
     QString xprop(quint32 window, const char *property) const
     {
         return session
-            .runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
-                                               QLatin1String(property)})
+            .runTool(QStringLiteral("xprop"),
+                     {QStringLiteral("-id"), QString::number(window), QLatin1String(property)})
             .output;
     }
 
@@ -183,8 +188,9 @@ void PrintTo(const ModalCase &c, std::ostream *stream)
     *stream << c.name;
 }
 
-class ModalCloseTest : public SetupDialogDesktopTest, public ::testing::WithParamInterface<ModalCase>
-{};
+class ModalCloseTest : public SetupDialogDesktopTest,
+                       public ::testing::WithParamInterface<ModalCase>
+{ };
 
 // The host's window goes while a modal window is open: the close saves what the meter runs
 // with (the dialog's live size, stay-on-top off while the dialog is open), the modal window
@@ -206,18 +212,24 @@ TEST_P(ModalCloseTest, HostWindowGoingEndsTheMeterAndSavesItsLiveSettings)
     EXPECT_EQ(visibleWindowNamed(QStringLiteral("Port number error!")), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenWindows, ModalCloseTest, ::testing::Values(
-    ModalCase{"setup dialog", [](SetupDialogDesktopTest &, quint32) { return true; }},
-    ModalCase{"port error box over the setup dialog",
-              [](SetupDialogDesktopTest &test, quint32 dialog) {
-                  // One more digit makes the port larger than 65535.
-                  test.click(dialog, kPortField);
-                  test.key(QStringLiteral("End"));
-                  test.key(QStringLiteral("9"));
-                  return waitUntil([&] {
-                      return test.visibleWindowNamed(QStringLiteral("Port number error!")) != 0;
-                  }, 3s);
-              }}));
+INSTANTIATE_TEST_SUITE_P(
+    OpenWindows, ModalCloseTest,
+    ::testing::Values(ModalCase{"setup dialog",
+                                [](SetupDialogDesktopTest &, quint32) { return true; }},
+                      ModalCase{"port error box over the setup dialog",
+                                [](SetupDialogDesktopTest &test, quint32 dialog) {
+                                    // One more digit makes the port larger than 65535.
+                                    test.click(dialog, kPortField);
+                                    test.key(QStringLiteral("End"));
+                                    test.key(QStringLiteral("9"));
+                                    return waitUntil(
+                                        [&] {
+                                            return test.visibleWindowNamed(
+                                                       QStringLiteral("Port number error!"))
+                                                != 0;
+                                        },
+                                        3s);
+                                }}));
 
 struct SignalCase {
     const char *name;
@@ -232,7 +244,7 @@ void PrintTo(const SignalCase &c, std::ostream *stream)
 
 class TerminationSignalTest : public SetupDialogDesktopTest,
                               public ::testing::WithParamInterface<SignalCase>
-{};
+{ };
 
 // A termination signal closes the meter as the desktop's close does: the settings are saved
 // whole, and the program ends with 0.
@@ -245,19 +257,21 @@ TEST_P(TerminationSignalTest, SavesTheSettingsAndEndsWithZero)
     }
     sendSignal(GetParam().signalNumber);
     expectMeterEndsWithZero();
-    EXPECT_EQ(saved("Height"), GetParam().dialogOpen ? QStringLiteral("106") : QStringLiteral("105"));
-    EXPECT_EQ(saved("StayOnTop"), GetParam().dialogOpen ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(saved("Height"),
+              GetParam().dialogOpen ? QStringLiteral("106") : QStringLiteral("105"));
+    EXPECT_EQ(saved("StayOnTop"),
+              GetParam().dialogOpen ? QStringLiteral("0") : QStringLiteral("1"));
     EXPECT_EQ(saved("IpPort"), QString::number(port));
     EXPECT_EQ(settings_test::folderEntries(QFileInfo(settingsFile).path()),
               QStringList{QStringLiteral("Dialora_Rx1.ini")})
         << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(
-    SignalCase{"SIGTERM", SIGTERM, false},
-    SignalCase{"SIGINT", SIGINT, false},
-    SignalCase{"SIGHUP", SIGHUP, false},
-    SignalCase{"SIGTERM with the setup dialog open", SIGTERM, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminationSignalTest,
+    ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGINT", SIGINT, false},
+                      SignalCase{"SIGHUP", SIGHUP, false},
+                      SignalCase{"SIGTERM with the setup dialog open", SIGTERM, true}));
 
 // ---- the dialog and the window manager ------------------------------------------------------
 
@@ -289,8 +303,8 @@ TEST_F(SetupDialogDesktopTest, WindowManagerCloseUndoesTheLiveChangesAsEscDoes)
     ASSERT_NE(dialog, 0u) << "no setup dialog";
     ASSERT_NO_FATAL_FAILURE(growMeterOneStep(dialog));
     click(dialog, kResetPeakTrough);
-    session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QString::number(dialog)});
+    session.xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(dialog)});
     key(QStringLiteral("alt+F4"));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowNamed(QStringLiteral("Rx1 Setup")) == 0; }, 3s))
         << "the dialog did not close";

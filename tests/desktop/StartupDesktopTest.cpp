@@ -5,7 +5,6 @@
 #include "MeterDesktop.h"
 #include "UnreapedChild.h"
 
-
 #include <gtest/gtest.h>
 
 namespace dialora {
@@ -24,10 +23,10 @@ protected:
     // The meter caption on a window of `meter`; empty while it shows none.
     QString captionOf(const QProcess &meter) const
     {
-        const test::ToolResult windows = session.xdotool(
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
-             QString::number(meter.processId()), QStringLiteral("--name"),
-             QStringLiteral("^Dialora_Rx")});
+        const test::ToolResult windows =
+            session.xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                             QStringLiteral("--pid"), QString::number(meter.processId()),
+                             QStringLiteral("--name"), QStringLiteral("^Dialora_Rx")});
         for (const QString &id : windows.output.split(u'\n', Qt::SkipEmptyParts)) {
             const test::ToolResult name = session.xdotool({QStringLiteral("getwindowname"), id});
             if (name.succeeded() && name.output.startsWith(QStringLiteral("Dialora_Rx")))
@@ -52,8 +51,8 @@ TEST_F(StartupDesktopTest, WithoutTheHostTheBoxShowsAndTheMeterEndsWithCodeOne)
     EXPECT_EQ(session.waitForWindow(QStringLiteral("Dialora_Rx1"), 300ms), 0u);
     EXPECT_FALSE(endsWithin(*meter, 500ms)) << "the meter ended before the box was dismissed";
 
-    session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QString::number(box)});
+    session.xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(box)});
     session.xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::number(box),
                      QStringLiteral("Return")});
     ASSERT_TRUE(endsWithin(*meter, 10s));
@@ -156,7 +155,8 @@ TEST(StartupWithoutDisplayTest, SaysSoInOneLineAndEndsWithAnError)
     const QString error = QString::fromLocal8Bit(meter.readAllStandardError()).trimmed();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(error.contains(u'\n')) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("display"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("display"), Qt::CaseInsensitive))
+        << error.toStdString();
 }
 
 } // namespace

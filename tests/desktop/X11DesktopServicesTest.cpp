@@ -124,7 +124,7 @@ TEST_P(X11DesktopServicesTest, ListsClientWindowsFromTheTopOfTheStack)
     const auto isAbove = [this](WindowHandle window, WindowHandle other) {
         const QList<WindowHandle> windows = m_services->topLevelWindows();
         return windows.contains(window) && windows.contains(other)
-               && windows.indexOf(window) < windows.indexOf(other);
+            && windows.indexOf(window) < windows.indexOf(other);
     };
     // A window manager stacks frames and takes raise requests through activation. Where it
     // puts a new window depends on focus rules, so both windows are raised in turn.
@@ -186,10 +186,10 @@ TEST_P(X11DesktopServicesTest, TitleFallsBackToLatin1WmName)
     removeProperty(shown.window, QStringLiteral("_NET_WM_NAME"));
     // As text ("t"), xprop stores a title that Latin-1 can hold as a STRING in Latin-1.
     const QString title = uniqueTitle(QStringLiteral("Grüße"));
-    ASSERT_TRUE(
-        xprop(shown.window, {QStringLiteral("-f"), QStringLiteral("WM_NAME"), QStringLiteral("8t"),
-                             QStringLiteral("-set"), QStringLiteral("WM_NAME"), title})
-            .succeeded());
+    ASSERT_TRUE(xprop(shown.window,
+                      {QStringLiteral("-f"), QStringLiteral("WM_NAME"), QStringLiteral("8t"),
+                       QStringLiteral("-set"), QStringLiteral("WM_NAME"), title})
+                    .succeeded());
     ASSERT_TRUE(xprop(shown.window, {QStringLiteral("WM_NAME")})
                     .output.startsWith(QStringLiteral("WM_NAME(STRING)")));
 
@@ -283,20 +283,23 @@ TEST_P(X11DesktopServicesTest, MinimizedWindowStaysVisibleAndAnUnmappedOneIsNot)
     };
 
     if (underWindowManager()) {
-        ASSERT_TRUE(m_session->xdotool({QStringLiteral("set_desktop_for_window"),
-                                        windowId(shown.window), QStringLiteral("1")})
+        ASSERT_TRUE(m_session
+                        ->xdotool({QStringLiteral("set_desktop_for_window"), windowId(shown.window),
+                                   QStringLiteral("1")})
                         .succeeded());
         ASSERT_TRUE(waitUntil(hiddenByTheManager)) << "not moved to another desktop";
         EXPECT_TRUE(m_services->isWindowVisible(shown.window)) << "on another desktop";
-        ASSERT_TRUE(m_session->xdotool({QStringLiteral("set_desktop_for_window"),
-                                        windowId(shown.window), QStringLiteral("0")})
+        ASSERT_TRUE(m_session
+                        ->xdotool({QStringLiteral("set_desktop_for_window"), windowId(shown.window),
+                                   QStringLiteral("0")})
                         .succeeded());
         ASSERT_TRUE(waitUntil([&] { return !hiddenByTheManager(); }));
 
         const std::optional<WindowRect> shownRect = m_services->windowRect(shown.window);
         ASSERT_TRUE(shownRect);
-        ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
-                                        windowId(shown.window)})
+        ASSERT_TRUE(m_session
+                        ->xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                   windowId(shown.window)})
                         .succeeded());
         ASSERT_TRUE(waitUntil([&] {
             return xprop(shown.window, {QStringLiteral("WM_STATE")})
@@ -310,17 +313,18 @@ TEST_P(X11DesktopServicesTest, MinimizedWindowStaysVisibleAndAnUnmappedOneIsNot)
         EXPECT_TRUE(waitUntil([&] {
             return !m_session->outerFrameViewable(shown.window)
                 && m_services->windowRect(shown.window) == shownRect;
-        }))
-            << ::testing::PrintToString(m_services->windowRect(shown.window));
+        })) << ::testing::PrintToString(m_services->windowRect(shown.window));
         // Restored, so that unmapping it below reaches the manager as its program's doing.
-        ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                        windowId(shown.window)})
+        ASSERT_TRUE(m_session
+                        ->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                   windowId(shown.window)})
                         .succeeded());
         ASSERT_TRUE(waitUntil([&] { return !hiddenByTheManager(); }));
     }
 
-    ASSERT_TRUE(m_session->xdotool({QStringLiteral("windowunmap"), QStringLiteral("--sync"),
-                                    windowId(shown.window)})
+    ASSERT_TRUE(m_session
+                    ->xdotool({QStringLiteral("windowunmap"), QStringLiteral("--sync"),
+                               windowId(shown.window)})
                     .succeeded());
     EXPECT_TRUE(waitUntil([&] { return !m_services->isWindowVisible(shown.window); }));
     EXPECT_TRUE(m_services->topLevelWindows().contains(shown.window));
@@ -369,7 +373,8 @@ TEST_P(X11DesktopServicesTest, ScreenGeometryIsThePrimaryMonitor)
          {{"--delmonitor", "B"}, {"--setmonitor", "*B", "480/0x1024/0+800+0", "none"}},
          {800, 0, 480, 1024}},
         {"the first monitor when none is primary",
-         {{"--delmonitor", "B"}, {"--output", "screen", "--noprimary"},
+         {{"--delmonitor", "B"},
+          {"--output", "screen", "--noprimary"},
           {"--setmonitor", "B", "480/0x1024/0+800+0", "none"}},
          {0, 0, 800, 600}},
     };
@@ -388,23 +393,23 @@ TEST_P(X11DesktopServicesTest, ScreenGeometryIsThePrimaryMonitor)
 // window manager holds its grab for a title-bar drag.
 TEST_P(X11DesktopServicesTest, MouseHookSeesEveryEventWhereItHappened)
 {
-    const TestWindow watcher = startWindow(uniqueTitle(QStringLiteral("Watcher")),
-                                           {QStringLiteral("--watch-mouse"),
-                                            QStringLiteral("--pos"), QStringLiteral("400,300")});
+    const TestWindow watcher = startWindow(
+        uniqueTitle(QStringLiteral("Watcher")),
+        {QStringLiteral("--watch-mouse"), QStringLiteral("--pos"), QStringLiteral("400,300")});
     ASSERT_NE(watcher.window, 0u);
     const std::optional<QRect> frame = m_session->outerFrameGeometry(watcher.window);
     ASSERT_TRUE(frame);
     // On the title bar under the window manager, on the window itself without one.
     const QPoint press = frame->topLeft() + QPoint(60, underWindowManager() ? 8 : 20);
-    ASSERT_TRUE(m_session
-                    ->xdotool({QStringLiteral("mousemove"), QString::number(press.x()),
-                               QString::number(press.y()), QStringLiteral("mousedown"),
-                               QStringLiteral("1"), QStringLiteral("mousemove_relative"),
-                               QStringLiteral("--"), QStringLiteral("30"), QStringLiteral("-20"),
-                               QStringLiteral("mouseup"), QStringLiteral("1"),
-                               QStringLiteral("click"), QStringLiteral("3"),
-                               QStringLiteral("click"), QStringLiteral("4")})
-                    .succeeded());
+    ASSERT_TRUE(
+        m_session
+            ->xdotool({QStringLiteral("mousemove"), QString::number(press.x()),
+                       QString::number(press.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                       QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                       QStringLiteral("30"), QStringLiteral("-20"), QStringLiteral("mouseup"),
+                       QStringLiteral("1"), QStringLiteral("click"), QStringLiteral("3"),
+                       QStringLiteral("click"), QStringLiteral("4")})
+            .succeeded());
     const QPoint moved = press + QPoint(30, -20);
     const auto line = [](quint32 message, QPoint at) {
         return QStringLiteral("mouse %1 %2 %3").arg(message).arg(at.x()).arg(at.y());
@@ -440,15 +445,18 @@ TEST_P(X11DesktopServicesTest, WindowHasTitleFollowsTheWindow)
     EXPECT_TRUE(m_services->windowHasTitle(watched.window, title));
     EXPECT_FALSE(m_services->windowHasTitle(watched.window, title + u'x'));
 
-    ASSERT_TRUE(xprop(watched.window, {QStringLiteral("-f"), QStringLiteral("_NET_WM_NAME"),
-                                       QStringLiteral("8u"), QStringLiteral("-set"),
-                                       QStringLiteral("_NET_WM_NAME"), QStringLiteral("Renamed")})
-                    .succeeded());
-    EXPECT_TRUE(waitUntil([&] { return m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
+    ASSERT_TRUE(
+        xprop(watched.window,
+              {QStringLiteral("-f"), QStringLiteral("_NET_WM_NAME"), QStringLiteral("8u"),
+               QStringLiteral("-set"), QStringLiteral("_NET_WM_NAME"), QStringLiteral("Renamed")})
+            .succeeded());
+    EXPECT_TRUE(waitUntil(
+        [&] { return m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
     EXPECT_FALSE(m_services->windowHasTitle(watched.window, title));
 
     m_session->stopProcess(watched.process);
-    EXPECT_TRUE(waitUntil([&] { return !m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
     EXPECT_FALSE(m_services->windowHasTitle(0, QString()));
 }
 

@@ -64,8 +64,7 @@ std::unique_ptr<TKemSMeter> runningGauge(int sizeStep)
     return gauge;
 }
 
-struct Paints
-{
+struct Paints {
     QImage cached;
     bool fromFace;          // the cached paint drew from the composed face
     bool readoutsFromPatch; // and its readouts from a patch of it
@@ -91,8 +90,7 @@ Paints paintBothWays(TKemSMeter &gauge, qreal pixelRatio = 0)
 
 // What replies from the host change between paints: the needles, the two readout lines and
 // their colours, the receiver label.
-struct Reply
-{
+struct Reply {
     const char *name;
     std::function<void(TKemSMeter &)> apply;
 };
@@ -110,8 +108,7 @@ const Reply kReplies[] = {
     {"bottom of the scale", [](TKemSMeter &g) { level(g, 0, "S0 -121.1 dBm", clWhite); }},
     {"S5", [](TKemSMeter &g) { level(g, 27, "S5 -95.0 dBm", clWhite); }},
     {"S9 two-colour", [](TKemSMeter &g) { level(g, 55, "S9 -73.0 dBm", clGreen); }},
-    {"top of the scale two-colour",
-     [](TKemSMeter &g) { level(g, 114, "S9+60 -23.0 dBm", clRed); }},
+    {"top of the scale two-colour", [](TKemSMeter &g) { level(g, 114, "S9+60 -23.0 dBm", clRed); }},
     {"beyond the top", [](TKemSMeter &g) { level(g, 132, "S9+60 -7.0 dBm", clRed); }},
     {"below the bottom with the peak held",
      [](TKemSMeter &g) { level(g, -12, "S0 -121.1 dBm", clWhite); }},
@@ -149,16 +146,14 @@ const Reply kReplies[] = {
      }},
 };
 
-struct SurfaceCase
-{
+struct SurfaceCase {
     const char *name;
     int sizeStep;
     qreal pixelRatio; // 0: the pictures' usual ARGB32 surface
 };
 
 class FaceCacheThroughReplies : public ::testing::TestWithParam<SurfaceCase>
-{
-};
+{ };
 
 TEST_P(FaceCacheThroughReplies, SamePixelsAsDrawingAnewAndComposedOnce)
 {
@@ -196,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A change of what the face is drawn from, made after a first paint.
-struct FaceChange
-{
+struct FaceChange {
     const char *name;
     std::function<void(TKemSMeter &)> apply;
     bool fromFace = true; // whether the face can stand in after the change
@@ -218,8 +212,7 @@ const FaceChange kFaceChanges[] = {
          g.BaseSettings()->SetGradientColor2(0x004060);
          g.BaseSettings()->SetGradientAngle(90);
      }},
-    {"no gradient fill", [](TKemSMeter &g) { g.BaseSettings()->SetGradientFill(false); },
-     false},
+    {"no gradient fill", [](TKemSMeter &g) { g.BaseSettings()->SetGradientFill(false); }, false},
     {"edge colour 1", [](TKemSMeter &g) { g.BaseSettings()->SetEdgeGradientColor1(clSilver); }},
     {"edge colour 2", [](TKemSMeter &g) { g.BaseSettings()->SetEdgeGradientColor2(clRed); }},
     {"edge angle",

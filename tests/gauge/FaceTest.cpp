@@ -18,8 +18,8 @@ protected:
 TEST_F(FaceTest, SixteenTicksWhiteToS9AndRedAbove)
 {
     const QList<TScale::Tick> ticks = gauge.Scale()->Ticks();
-    const QStringList texts{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                            "+10", "+20", "+30", "+40", "+50", "+60"};
+    const QStringList texts{"0", "1", "2",   "3",   "4",   "5",   "6",   "7",
+                            "8", "9", "+10", "+20", "+30", "+40", "+50", "+60"};
     ASSERT_EQ(ticks.size(), texts.size());
     for (int i = 0; i < ticks.size(); ++i) {
         const float value = i < 10 ? 6.0f * float(i) : 54.0f + 10.0f * float(i - 9);

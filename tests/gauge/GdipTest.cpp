@@ -27,7 +27,8 @@ constexpr ARGB kInkArgb = 0xFFFFFFFF;
 class GdipTest : public ::testing::Test
 {
 protected:
-    GdipTest() : image(200, 100, QImage::Format_ARGB32)
+    GdipTest()
+        : image(200, 100, QImage::Format_ARGB32)
     {
         image.fill(kBackdrop);
         painter.begin(&image);
@@ -87,15 +88,15 @@ TEST(GdipColour, TColorBecomesOpaqueArgbFromItsLowBytes)
         ARGB argb;
     };
     const Case cases[] = {
-        {clRed, 0xFFFF0000},       {clLime, 0xFF00FF00},     {clAqua, 0xFF00FFFF},
-        {0x00123456, 0xFF563412},  {clBackground, 0xFF010000}, {clWindowText, 0xFF080000},
+        {clRed, 0xFFFF0000},      {clLime, 0xFF00FF00},       {clAqua, 0xFF00FFFF},
+        {0x00123456, 0xFF563412}, {clBackground, 0xFF010000}, {clWindowText, 0xFF080000},
         {0x7F0000FF, 0xFFFF0000},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ArgbFromColor(c.color), c.argb) << std::hex << c.color;
-        EXPECT_EQ(toQColor(c.color),
-                  QColor(int(c.color & 0xFF), int((c.color >> 8) & 0xFF),
-                         int((c.color >> 16) & 0xFF)))
+        EXPECT_EQ(
+            toQColor(c.color),
+            QColor(int(c.color & 0xFF), int((c.color >> 8) & 0xFF), int((c.color >> 16) & 0xFF)))
             << std::hex << c.color;
     }
     EXPECT_EQ(kOpaqueRed, 0xFFFF0000u);
@@ -111,11 +112,10 @@ TEST_F(GdipTest, ArcRunsClockwiseFromThreeOClock)
         double outside;
     };
     const Case cases[] = {
-        {0, 90, 45, 315},      // clockwise: 3 o'clock down to 6 o'clock
-        {245, 50, 270, 240},   // over the top, as the dial runs
-        {245, 50, 270, 300},
-        {0, -90, 315, 45},     // a negative sweep turns anticlockwise
-        {90, 360, 200, -1},    // a full turn
+        {0, 90, 45, 315},                       // clockwise: 3 o'clock down to 6 o'clock
+        {245, 50, 270, 240},                    // over the top, as the dial runs
+        {245, 50, 270, 300}, {0, -90, 315, 45}, // a negative sweep turns anticlockwise
+        {90, 360, 200, -1},                     // a full turn
     };
     const QPointF centre(100, 50);
     for (const Case &c : cases) {
@@ -166,8 +166,10 @@ TEST_F(GdipTest, SmoothingIsOffUntilModeTwoOrFourIsSet)
         bool smooth;
     };
     const Case cases[] = {
-        {"default", -1, false},       {"high quality", SmoothingModeHighQuality, true},
-        {"antialias", SmoothingModeAntiAlias, true}, {"none", SmoothingModeNone, false},
+        {"default", -1, false},
+        {"high quality", SmoothingModeHighQuality, true},
+        {"antialias", SmoothingModeAntiAlias, true},
+        {"none", SmoothingModeNone, false},
         {"high speed", SmoothingModeHighSpeed, false},
     };
     for (const Case &c : cases) {
@@ -203,7 +205,8 @@ TEST_F(GdipTest, ReleasingTheGraphicsRestoresThePainter)
     painter.translate(5, 7);
     painter.setClipRect(QRect(0, 0, 30, 30));
     GdipCreateFromHDC(&painter, graphics);
-    EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing)) << "a new graphics starts unsmoothed";
+    EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing))
+        << "a new graphics starts unsmoothed";
     EXPECT_FALSE(painter.hasClipping());
     GdipRotateWorldTransform(graphics.get(), 30, MatrixOrderPrepend);
     GdipSetClipRectI(graphics.get(), 0, 0, 10, 10, CombineModeReplace);
@@ -358,8 +361,8 @@ TEST_F(GdipTest, InvalidArgumentsDrawNothing)
     EXPECT_EQ(GdipSetPenWidth(good.get(), kInf), InvalidParameter);
     EXPECT_EQ(bad, nullptr);
     GdipPtr<GpBrush> brush;
-    EXPECT_EQ(GdipCreateLineBrushFromRectWithAngleI(QRect(0, 0, 0, 10), 0, 0, 0, true,
-                                                    WrapModeTile, brush),
+    EXPECT_EQ(GdipCreateLineBrushFromRectWithAngleI(QRect(0, 0, 0, 10), 0, 0, 0, true, WrapModeTile,
+                                                    brush),
               InvalidParameter);
     const QImage drawn = finish();
     for (int y = 0; y < drawn.height(); ++y) {
@@ -378,8 +381,8 @@ protected:
         GdipPtr<GpFont> font;
         EXPECT_EQ(GdipCreateFont(fontFamily.get(), points, FontStyleRegular, UnitPoint, font), Ok);
         QRectF box;
-        EXPECT_EQ(GdipMeasureString(graphics.get(), text, font.get(), QRectF(10, 20, 0, 0),
-                                    nullptr, &box),
+        EXPECT_EQ(GdipMeasureString(graphics.get(), text, font.get(), QRectF(10, 20, 0, 0), nullptr,
+                                    &box),
                   Ok);
         return box;
     }
@@ -455,8 +458,8 @@ TEST_F(GdipFontTest, CentredBoxHasItsCentreOnThePoint)
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSize(12);
     const GdipPtr<GpFont> font = CreateGaugeFont(arial);
-    const QRectF box = CenteredTextBox(graphics.get(), QStringLiteral("RX1"), font.get(),
-                                       QPointF(22, 93));
+    const QRectF box =
+        CenteredTextBox(graphics.get(), QStringLiteral("RX1"), font.get(), QPointF(22, 93));
     EXPECT_NEAR(box.center().x(), 22, 1e-9);
     EXPECT_NEAR(box.center().y(), 93, 1e-9);
     EXPECT_GT(box.width(), 20);

@@ -192,10 +192,12 @@ TEST_F(FacePicture, TicksAreWhiteUpToS9AndRedAbove)
         const QColor colour = i < 10 ? kWhite : kRed;
         // Between the bands' outer edge (251) and the ticks' ends (257).
         const QPointF onTick = scale().DialPoint(254, tick.angle);
-        EXPECT_LE(closestAround(image, onTick, colour), kStrokeTolerance) << tick.text.toStdString();
+        EXPECT_LE(closestAround(image, onTick, colour), kStrokeTolerance)
+            << tick.text.toStdString();
         if (i + 1 < ticks.size()) {
             const QPointF between = scale().DialPoint(254, (tick.angle + ticks[i + 1].angle) / 2);
-            EXPECT_TRUE(hasColourAround(image, between, kPanel, 2)) << "after " << tick.text.toStdString();
+            EXPECT_TRUE(hasColourAround(image, between, kPanel, 2))
+                << "after " << tick.text.toStdString();
         }
     }
 }
@@ -277,7 +279,7 @@ TEST_F(FacePicture, FrameIsDrawnLastAroundTheEdge)
     const QImage image = paintGauge(gauge);
     const int w = gauge.width();
     const int h = gauge.height();
-    const QPoint onFrame[] = {{2, h / 2}, {w - 3, h / 2}, {w / 2, 2}, {w / 2, h - 3},
+    const QPoint onFrame[] = {{2, h / 2}, {w - 3, h / 2}, {w / 2, 2},  {w / 2, h - 3},
                               {0, 40},    {5, 40},        {w - 1, 60}, {w - 6, 60}};
     for (const QPoint &p : onFrame)
         EXPECT_LE(colourDistance(image.pixelColor(p), kEdge), 1) << p.x() << "," << p.y();
@@ -549,8 +551,7 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
         {"numbers radius NaN", [](TKemSMeter &g) { g.Scale()->SetNumbersRadius(kNaN); }, true},
         {"numbers rotation huge", [](TKemSMeter &g) { g.Scale()->SetNumbersRotation(1e30f); },
          true},
-        {"numbers rotation NaN", [](TKemSMeter &g) { g.Scale()->SetNumbersRotation(kNaN); },
-         true},
+        {"numbers rotation NaN", [](TKemSMeter &g) { g.Scale()->SetNumbersRotation(kNaN); }, true},
         {"numbers font missing",
          [](TKemSMeter &g) {
              QFont font(QStringLiteral("No Such Family Anywhere"));
@@ -560,15 +561,13 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
          true},
         {"numbers font enormous", [](TKemSMeter &g) { g.Scale()->scFont().setPointSize(5000); },
          true},
-        {"band radius negative", [](TKemSMeter &g) { g.Scale()->Alert1()->SetRadius(-300); },
-         true},
+        {"band radius negative", [](TKemSMeter &g) { g.Scale()->Alert1()->SetRadius(-300); }, true},
         {"band radius largest", [](TKemSMeter &g) { g.Scale()->Alert1()->SetRadius(INT_MAX); },
          true},
         {"band radius most negative",
          [](TKemSMeter &g) { g.Scale()->Alert3()->SetRadius(INT_MIN); }, true},
         {"band size negative", [](TKemSMeter &g) { g.Scale()->Alert1()->SetSize(-4); }, true},
-        {"band size largest", [](TKemSMeter &g) { g.Scale()->Alert3()->SetSize(INT_MAX); },
-         false},
+        {"band size largest", [](TKemSMeter &g) { g.Scale()->Alert3()->SetSize(INT_MAX); }, false},
         {"band values NaN", [](TKemSMeter &g) { g.Scale()->Alert1()->SetEndValue(kNaN); }, true},
         {"needle radius huge", [](TKemSMeter &g) { g.Neddle1()->SetRadius(1e30f); }, true},
         {"needle radius NaN", [](TKemSMeter &g) { g.Neddle1()->SetRadius(kNaN); }, true},
@@ -577,8 +576,7 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
         {"needle value NaN", [](TKemSMeter &g) { g.Neddle1()->SetValue(kNaN); }, true},
         {"needle value huge", [](TKemSMeter &g) { g.Neddle1()->SetValue(3e38f); }, true},
         {"label empty", [](TKemSMeter &g) { g.Scale()->Text3()->SetValue(QString()); }, true},
-        {"label very long",
-         [&](TKemSMeter &g) { g.Scale()->Text5()->SetValue(longText); }, true},
+        {"label very long", [&](TKemSMeter &g) { g.Scale()->Text5()->SetValue(longText); }, true},
         {"label with line breaks",
          [](TKemSMeter &g) { g.Scale()->Text5()->SetValue(QStringLiteral("a\nb\r\nc\t&d")); },
          true},
@@ -591,12 +589,11 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
              g.Scale()->Text1()->SetFont(font);
          },
          true},
-        {"label font in pixels", [](TKemSMeter &g) { g.Scale()->Text4()->scFont().setPixelSize(20); },
-         true},
-        {"frame most negative",
-         [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(INT_MIN); }, false},
-        {"frame largest", [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(INT_MAX); },
+        {"label font in pixels",
+         [](TKemSMeter &g) { g.Scale()->Text4()->scFont().setPixelSize(20); }, true},
+        {"frame most negative", [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(INT_MIN); },
          false},
+        {"frame largest", [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(INT_MAX); }, false},
         {"frame negative", [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(-6); }, false},
         {"frame wider than the control",
          [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(1000); }, false},

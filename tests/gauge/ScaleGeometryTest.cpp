@@ -33,7 +33,7 @@ TEST(Angle, DegreesBecomeRadians)
         double degrees;
         double radians;
     };
-    const Case cases[] = {{0, 0},          {90, M_PI / 2},        {180, M_PI},
+    const Case cases[] = {{0, 0},           {90, M_PI / 2},      {180, M_PI},
                           {-45, -M_PI / 4}, {270, 3 * M_PI / 2}, {720, 4 * M_PI}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(DegreesToRadians(c.degrees), c.radians) << c.degrees;
@@ -48,8 +48,8 @@ TEST(ScaleAngle, MapsTheRangeOntoTheSweep)
         float angle;
     };
     const Case cases[] = {
-        {0, 245},           {54, 268.684f},  {64, 273.070f}, {114, 295},
-        {57, 270},          {-22.8f, 235},   {136.8f, 305},  // values beyond the range are not clamped
+        {0, 245},  {54, 268.684f}, {64, 273.070f}, {114, 295},
+        {57, 270}, {-22.8f, 235},  {136.8f, 305}, // values beyond the range are not clamped
     };
     for (const Case &c : cases)
         EXPECT_NEAR(scale.ValueAngle(c.value), c.angle, 1e-3) << c.value;
@@ -75,12 +75,11 @@ TEST(DialPoint, AnglesRunClockwiseFromThreeOClock)
         QPointF point;
     };
     const Case cases[] = {
-        {246, 270, {132, 39}},      // the arc's highest point
-        {100, 0, {232, 285}},       // 3 o'clock
-        {100, 90, {132, 385}},      // 6 o'clock: y grows downward
-        {100, 180, {32, 285}},
-        {0, 123, {132, 285}},       // the centre itself
-        {266, 245, {19.583, 43.923}}, // where "0" sits
+        {246, 270, {132, 39}},                               // the arc's highest point
+        {100, 0, {232, 285}},                                // 3 o'clock
+        {100, 90, {132, 385}},                               // 6 o'clock: y grows downward
+        {100, 180, {32, 285}},         {0, 123, {132, 285}}, // the centre itself
+        {266, 245, {19.583, 43.923}},                        // where "0" sits
         {266, 295, {244.417, 43.923}},
     };
     for (const Case &c : cases) {
@@ -90,15 +89,13 @@ TEST(DialPoint, AnglesRunClockwiseFromThreeOClock)
     }
 }
 
-struct ExpectedTick
-{
+struct ExpectedTick {
     float offset;
     const char *text;
     bool red;
 };
 
-struct GridCase
-{
+struct GridCase {
     const char *name;
     std::function<void(TScale &)> setUp;
     std::vector<ExpectedTick> ticks;
@@ -106,10 +103,10 @@ struct GridCase
 
 std::vector<ExpectedTick> meterTicks()
 {
-    return {{0, "0", false},    {6, "1", false},    {12, "2", false},   {18, "3", false},
-            {24, "4", false},   {30, "5", false},   {36, "6", false},   {42, "7", false},
-            {48, "8", false},   {54, "9", false},   {64, "+10", true},  {74, "+20", true},
-            {84, "+30", true},  {94, "+40", true},  {104, "+50", true}, {114, "+60", true}};
+    return {{0, "0", false},   {6, "1", false},   {12, "2", false},   {18, "3", false},
+            {24, "4", false},  {30, "5", false},  {36, "6", false},   {42, "7", false},
+            {48, "8", false},  {54, "9", false},  {64, "+10", true},  {74, "+20", true},
+            {84, "+30", true}, {94, "+40", true}, {104, "+50", true}, {114, "+60", true}};
 }
 
 TEST(TickGrid, FollowsTheSMeterSteps)
@@ -119,17 +116,33 @@ TEST(TickGrid, FollowsTheSMeterSteps)
         {"range of 120: 124 lies beyond it", [](TScale &s) { s.SetMaxValue(120); }, meterTicks()},
         {"range of 30: no red tick",
          [](TScale &s) { s.SetMaxValue(30); },
-         {{0, "0", false}, {6, "1", false}, {12, "2", false}, {18, "3", false},
-          {24, "4", false}, {30, "5", false}}},
+         {{0, "0", false},
+          {6, "1", false},
+          {12, "2", false},
+          {18, "3", false},
+          {24, "4", false},
+          {30, "5", false}}},
         {"Multip 2",
          [](TScale &s) {
              s.SetMaxValue(228);
              s.SetMultip(2);
          },
-         {{0, "0", false},     {12, "1", false},    {24, "2", false},    {36, "3", false},
-          {48, "4", false},    {60, "5", false},    {72, "6", false},    {84, "7", false},
-          {96, "8", false},    {108, "9", false},   {128, "+10", true},  {148, "+20", true},
-          {168, "+30", true},  {188, "+40", true},  {208, "+50", true},  {228, "+60", true}}},
+         {{0, "0", false},
+          {12, "1", false},
+          {24, "2", false},
+          {36, "3", false},
+          {48, "4", false},
+          {60, "5", false},
+          {72, "6", false},
+          {84, "7", false},
+          {96, "8", false},
+          {108, "9", false},
+          {128, "+10", true},
+          {148, "+20", true},
+          {168, "+30", true},
+          {188, "+40", true},
+          {208, "+50", true},
+          {228, "+60", true}}},
         {"MinValue 10: numbers count from it",
          [](TScale &s) {
              s.SetMaxValue(124);
@@ -239,7 +252,10 @@ TEST(BandAngles, CentreIsTruncatedTowardZero)
         float centreX;
         int bandX;
     };
-    const Case cases[] = {{132.9f, 132}, {-0.5f, 0}, {-7.9f, -7}, {1e30f, INT_MAX},
+    const Case cases[] = {{132.9f, 132},
+                          {-0.5f, 0},
+                          {-7.9f, -7},
+                          {1e30f, INT_MAX},
                           {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case &c : cases) {
         TScale scale;

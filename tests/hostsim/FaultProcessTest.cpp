@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <functional>
 #include <cerrno>
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,13 +28,14 @@ const QByteArray kFrequency2("FX0100014074000;");
 
 QStringList withFault(const char *mode, QStringList more = {})
 {
-    return QStringList{"--headless", "--port", "0", "--level", "-80", "--seed", "42", "--fault",
-                       QString::fromLatin1(mode)}
-        + more;
+    return QStringList{"--headless", "--port",  "0",
+                       "--level",    "-80",     "--seed",
+                       "42",         "--fault", QString::fromLatin1(mode)}
+    + more;
 }
 
-#define START_HOST(host)                                                                                   \
-    ASSERT_TRUE((host).start()) << (host).error().toStdString();                                          \
+#define START_HOST(host)                                                                           \
+    ASSERT_TRUE((host).start()) << (host).error().toStdString();                                   \
     ASSERT_NE((host).port(), 0)
 
 // Cuts a byte stream into 16-byte pieces where it consists of well-formed replies only.
@@ -140,7 +141,8 @@ TEST(HostProcessFault, DropClosesAfterNReplies)
     ASSERT_TRUE(socket);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ask(*socket, "RX00;"), kLevel1) << "reply " << i + 1;
-    EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(3000))
+    EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState
+                || socket->waitForDisconnected(3000))
         << "closed after 5 replies";
     EXPECT_TRUE(socket->readAll().isEmpty());
 
@@ -181,8 +183,10 @@ TEST(HostProcessFault, GarbageMixesNonReplyBytesIntoTheStream)
     EXPECT_TRUE(stream.contains(kLevel1) || stream.contains(kFrequency1));
     // Bytes that cannot be part of any reply (NULs, lower case, high bytes ...) or replies of
     // the wrong length show up.
-    const bool strangeBytes = stream.contains('\0') || stream.contains("rx") || stream.contains("fx")
-        || std::any_of(stream.begin(), stream.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool strangeBytes = stream.contains('\0') || stream.contains("rx")
+        || stream.contains("fx") || std::any_of(stream.begin(), stream.end(), [](char c) {
+                                  return static_cast<unsigned char>(c) >= 0x80;
+                              });
     EXPECT_TRUE(strangeBytes || stream.count(';') != 40);
     EXPECT_EQ(host.process().state(), QProcess::Running);
 }
@@ -194,7 +198,8 @@ struct FloodCase {
     std::function<bool(const QByteArray &withoutAnswer)> floodIsRight;
 };
 
-class HostProcessFlood : public ::testing::TestWithParam<FloodCase> {};
+class HostProcessFlood : public ::testing::TestWithParam<FloodCase>
+{ };
 
 TEST_P(HostProcessFlood, FloodsAndStillAnswers)
 {
@@ -214,19 +219,21 @@ TEST_P(HostProcessFlood, FloodsAndStillAnswers)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HostProcessFlood,
-    ::testing::Values(
-        FloodCase{"flood-replies", [](const QByteArray &flood) {
-            return isOnlyReplies(flood.left(flood.size() / 16 * 16)) && flood.contains(kLevel1)
-                && flood.contains(kFrequency1);
-        }},
-        FloodCase{"flood-semicolons", [](const QByteArray &flood) {
-            return flood.count(';') == flood.size();
-        }},
-        FloodCase{"flood-garbage", [](const QByteArray &flood) {
-            return !flood.contains(';') && std::all_of(flood.begin(), flood.end(), [](char c) {
-                return c >= 0x20 && c <= 0x7E;
-            });
-        }}),
+    ::testing::Values(FloodCase{"flood-replies",
+                                [](const QByteArray &flood) {
+                                    return isOnlyReplies(flood.left(flood.size() / 16 * 16))
+                                        && flood.contains(kLevel1) && flood.contains(kFrequency1);
+                                }},
+                      FloodCase{
+                          "flood-semicolons",
+                          [](const QByteArray &flood) { return flood.count(';') == flood.size(); }},
+                      FloodCase{"flood-garbage",
+                                [](const QByteArray &flood) {
+                                    return !flood.contains(';')
+                                        && std::all_of(flood.begin(), flood.end(), [](char c) {
+                                               return c >= 0x20 && c <= 0x7E;
+                                           });
+                                }}),
     [](const ::testing::TestParamInfo<FloodCase> &info) {
         return QString::fromLatin1(info.param.mode).remove(u'-').toStdString();
     });
@@ -289,7 +296,8 @@ TEST(HostProcessFault, FaultModeCanBeSwitchedAtRunTime)
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit RawClient(quint16 port)
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;

@@ -1,5 +1,5 @@
-#include "HostSimulation.h"
 #include "LevelModel.h"
+#include "HostSimulation.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,14 @@ TEST(LevelModel, StrongSignalsComeAndGo)
     for (std::uint64_t seed : {1ULL, 2ULL, 3ULL}) {
         const std::vector<double> levels = sample(seed, 600.0);
         const double highest = *std::max_element(levels.begin(), levels.end());
-        EXPECT_GE(highest, LevelModel::kSignalLowest - 1.0) << "seed " << seed; // a signal reached -73 or more
+        EXPECT_GE(highest, LevelModel::kSignalLowest - 1.0)
+            << "seed " << seed; // a signal reached -73 or more
         EXPECT_LE(highest, LevelModel::kSignalHighest + 0.5) << "seed " << seed;
-        const auto strong = std::count_if(levels.begin(), levels.end(), [](double l) { return l > -90.0; });
+        const auto strong =
+            std::count_if(levels.begin(), levels.end(), [](double l) { return l > -90.0; });
         EXPECT_GT(strong, 0);
-        EXPECT_LT(static_cast<double>(strong) / levels.size(), 0.6) << "signals should not be on all the time";
+        EXPECT_LT(static_cast<double>(strong) / levels.size(), 0.6)
+            << "signals should not be on all the time";
         // Several separate signals in ten minutes.
         int starts = 0;
         for (size_t i = 1; i < levels.size(); ++i)

@@ -15,11 +15,12 @@ namespace {
 
 QStringList headless(QStringList more)
 {
-    return QStringList{QStringLiteral("--headless"), QStringLiteral("--port"), QStringLiteral("0")} + more;
+    return QStringList{QStringLiteral("--headless"), QStringLiteral("--port"), QStringLiteral("0")}
+    + more;
 }
 
-#define START_HOST(host)                                                                                   \
-    ASSERT_TRUE((host).start()) << (host).error().toStdString();                                          \
+#define START_HOST(host)                                                                           \
+    ASSERT_TRUE((host).start()) << (host).error().toStdString();                                   \
     ASSERT_NE((host).port(), 0)
 
 TEST(HostProcessProtocol, PrintsListeningLineWithTheRealPort)
@@ -47,8 +48,8 @@ TEST(HostProcessProtocol, AnswersLevelAndFrequencyOfEachReceiver)
 
 TEST(HostProcessProtocol, FrequencyAndLevelOptions)
 {
-    HostProcess host(headless({"--level", "0", "--frequency", "14250000", "--frequency", "4=99999999999",
-                               "--frequency=3=0"}));
+    HostProcess host(headless({"--level", "0", "--frequency", "14250000", "--frequency",
+                               "4=99999999999", "--frequency=3=0"}));
     START_HOST(host);
     auto socket = connectTo(host.port());
     ASSERT_TRUE(socket);
@@ -126,7 +127,7 @@ TEST(HostProcessProtocol, SeveralClientsAreAnsweredIndependently)
     auto b = connectTo(host.port());
     auto c = connectTo(host.port());
     ASSERT_TRUE(a && b && c);
-    ASSERT_TRUE(sendBytes(*a, "RX0"));   // a's request stays incomplete for a while
+    ASSERT_TRUE(sendBytes(*a, "RX0")); // a's request stays incomplete for a while
     ASSERT_TRUE(sendBytes(*b, "FX01;"));
     ASSERT_TRUE(sendBytes(*c, "RX03;FX03;"));
     EXPECT_EQ(readAtLeast(*b, 16), QByteArray("FX0100014074000;"));
@@ -168,7 +169,8 @@ TEST(HostProcessProtocol, BusyPortGivesOneLineErrorAndExitCode1)
     EXPECT_FALSE(host.standardOutput().contains("listening"));
 }
 
-class BadCommandLineTest : public ::testing::TestWithParam<QStringList> {};
+class BadCommandLineTest : public ::testing::TestWithParam<QStringList>
+{ };
 
 TEST_P(BadCommandLineTest, GivesOneLineErrorAndExitCode2)
 {
@@ -185,7 +187,8 @@ TEST_P(BadCommandLineTest, GivesOneLineErrorAndExitCode2)
 INSTANTIATE_TEST_SUITE_P(Table, BadCommandLineTest,
                          ::testing::Values(QStringList{"--bogus"}, QStringList{"--port", "x"},
                                            QStringList{"--fault", "weird"}, QStringList{"--level"},
-                                           QStringList{"--geometry", "1,2,3"}, QStringList{"--headless", "extra"}),
+                                           QStringList{"--geometry", "1,2,3"},
+                                           QStringList{"--headless", "extra"}),
                          [](const ::testing::TestParamInfo<QStringList> &info) {
                              QString name = info.param.join(QLatin1Char('_'));
                              for (QChar &c : name)
@@ -200,8 +203,9 @@ TEST(HostProcessProtocol, HelpExplainsEveryOption)
     ASSERT_TRUE(host.runToEnd());
     EXPECT_EQ(host.exitCode(), 0);
     const QByteArray help = host.standardOutput();
-    for (const char *option : {"--address", "--port", "--title", "--geometry", "--hidden", "--headless", "--seed",
-                               "--level", "--frequency", "--fault", "--drop-after", "--delay", "--stdin-control"})
+    for (const char *option :
+         {"--address", "--port", "--title", "--geometry", "--hidden", "--headless", "--seed",
+          "--level", "--frequency", "--fault", "--drop-after", "--delay", "--stdin-control"})
         EXPECT_TRUE(help.contains(option)) << option;
 }
 

@@ -14,7 +14,8 @@ struct LevelCase {
     const char *value;
 };
 
-class LevelValueTest : public ::testing::TestWithParam<LevelCase> {};
+class LevelValueTest : public ::testing::TestWithParam<LevelCase>
+{ };
 
 TEST_P(LevelValueTest, FormatsElevenCharacters)
 {
@@ -29,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LevelCase{-73.5, "-00000073.5"}, LevelCase{-130.0, "-00000130.0"},
                       LevelCase{0.0, "+00000000.0"}, LevelCase{-0.0, "+00000000.0"},
                       LevelCase{-0.04, "+00000000.0"}, // rounds to zero: no minus sign
-                      LevelCase{-7.25, "-00000007.3"},  // halves round away from zero
+                      LevelCase{-7.25, "-00000007.3"}, // halves round away from zero
                       LevelCase{-7.24, "-00000007.2"}, LevelCase{-0.25, "-00000000.3"},
                       LevelCase{7.25, "+00000007.3"}, LevelCase{-105.0, "-00000105.0"},
                       LevelCase{-40.0, "-00000040.0"}, LevelCase{12.34, "+00000012.3"},
@@ -43,7 +44,8 @@ struct FrequencyCase {
     const char *value;
 };
 
-class FrequencyValueTest : public ::testing::TestWithParam<FrequencyCase> {};
+class FrequencyValueTest : public ::testing::TestWithParam<FrequencyCase>
+{ };
 
 TEST_P(FrequencyValueTest, FormatsElevenDigits)
 {
@@ -68,28 +70,30 @@ struct ReplyCase {
     const char *reply;
 };
 
-class ReplyTextTest : public ::testing::TestWithParam<ReplyCase> {};
+class ReplyTextTest : public ::testing::TestWithParam<ReplyCase>
+{ };
 
 TEST_P(ReplyTextTest, IsFifteenCharactersAndSemicolon)
 {
     const ReplyCase &c = GetParam();
-    const QByteArray reply = c.level ? formatLevelReply(c.receiver, c.dbm) : formatFrequencyReply(c.receiver, c.hertz);
+    const QByteArray reply =
+        c.level ? formatLevelReply(c.receiver, c.dbm) : formatFrequencyReply(c.receiver, c.hertz);
     EXPECT_EQ(reply, QByteArray(c.reply));
     EXPECT_EQ(reply.size(), kReplyLength);
     EXPECT_EQ(reply.back(), ';');
     EXPECT_TRUE(isWellFormedReply(reply));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReplyTextTest,
-    ::testing::Values(ReplyCase{true, 0, -73.5, 0, "RX00-00000073.5;"},
-                      ReplyCase{true, 1, -130.0, 0, "RX01-00000130.0;"},
-                      ReplyCase{true, 2, 0.0, 0, "RX02+00000000.0;"},
-                      ReplyCase{true, 3, -7.25, 0, "RX03-00000007.3;"},
-                      ReplyCase{false, 0, 0, 7074000, "FX0000007074000;"},
-                      ReplyCase{false, 1, 0, 0, "FX0100000000000;"},
-                      ReplyCase{false, 2, 0, 99999999999ULL, "FX0299999999999;"},
-                      ReplyCase{false, 3, 0, 10136000, "FX0300010136000;"}));
+INSTANTIATE_TEST_SUITE_P(Table, ReplyTextTest,
+                         ::testing::Values(ReplyCase{true, 0, -73.5, 0, "RX00-00000073.5;"},
+                                           ReplyCase{true, 1, -130.0, 0, "RX01-00000130.0;"},
+                                           ReplyCase{true, 2, 0.0, 0, "RX02+00000000.0;"},
+                                           ReplyCase{true, 3, -7.25, 0, "RX03-00000007.3;"},
+                                           ReplyCase{false, 0, 0, 7074000, "FX0000007074000;"},
+                                           ReplyCase{false, 1, 0, 0, "FX0100000000000;"},
+                                           ReplyCase{false, 2, 0, 99999999999ULL,
+                                                     "FX0299999999999;"},
+                                           ReplyCase{false, 3, 0, 10136000, "FX0300010136000;"}));
 
 TEST(ReplyFormat, RequestText)
 {
@@ -105,7 +109,8 @@ struct BodyCase {
     int receiver;
 };
 
-class RequestBodyTest : public ::testing::TestWithParam<BodyCase> {};
+class RequestBodyTest : public ::testing::TestWithParam<BodyCase>
+{ };
 
 TEST_P(RequestBodyTest, Parses)
 {
@@ -118,17 +123,23 @@ TEST_P(RequestBodyTest, Parses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RequestBodyTest,
-    ::testing::Values(BodyCase{"RX00", 4, true, Command::Level, 0}, BodyCase{"RX03", 4, true, Command::Level, 3},
-                      BodyCase{"FX00", 4, true, Command::Frequency, 0},
-                      BodyCase{"FX02", 4, true, Command::Frequency, 2},
-                      BodyCase{"rx00", 4, false, Command::Level, 0}, BodyCase{"Rx00", 4, false, Command::Level, 0},
-                      BodyCase{"RX04", 4, false, Command::Level, 0}, BodyCase{"RX10", 4, false, Command::Level, 0},
-                      BodyCase{"RX0", 3, false, Command::Level, 0}, BodyCase{"RX000", 5, false, Command::Level, 0},
-                      BodyCase{"FY00", 4, false, Command::Level, 0}, BodyCase{"XR00", 4, false, Command::Level, 0},
-                      BodyCase{"", 0, false, Command::Level, 0}, BodyCase{"RX0a", 4, false, Command::Level, 0},
-                      BodyCase{"RX0\0", 4, false, Command::Level, 0}, BodyCase{" RX0", 4, false, Command::Level, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, RequestBodyTest,
+                         ::testing::Values(BodyCase{"RX00", 4, true, Command::Level, 0},
+                                           BodyCase{"RX03", 4, true, Command::Level, 3},
+                                           BodyCase{"FX00", 4, true, Command::Frequency, 0},
+                                           BodyCase{"FX02", 4, true, Command::Frequency, 2},
+                                           BodyCase{"rx00", 4, false, Command::Level, 0},
+                                           BodyCase{"Rx00", 4, false, Command::Level, 0},
+                                           BodyCase{"RX04", 4, false, Command::Level, 0},
+                                           BodyCase{"RX10", 4, false, Command::Level, 0},
+                                           BodyCase{"RX0", 3, false, Command::Level, 0},
+                                           BodyCase{"RX000", 5, false, Command::Level, 0},
+                                           BodyCase{"FY00", 4, false, Command::Level, 0},
+                                           BodyCase{"XR00", 4, false, Command::Level, 0},
+                                           BodyCase{"", 0, false, Command::Level, 0},
+                                           BodyCase{"RX0a", 4, false, Command::Level, 0},
+                                           BodyCase{"RX0\0", 4, false, Command::Level, 0},
+                                           BodyCase{" RX0", 4, false, Command::Level, 0}));
 
 TEST(ReplyFormat, WellFormedReplyCheckRejectsVariants)
 {

@@ -39,7 +39,8 @@ TEST(RequestParser, ByteByByte)
 TEST(RequestParser, SeveralInOneRead)
 {
     RequestParser parser;
-    EXPECT_EQ(parser.feed("RX00;FX00;RX03;FX03;"), (QList<Request>{kLevel1, kFrequency1, kLevel4, kFrequency4}));
+    EXPECT_EQ(parser.feed("RX00;FX00;RX03;FX03;"),
+              (QList<Request>{kLevel1, kFrequency1, kLevel4, kFrequency4}));
 }
 
 TEST(RequestParser, SeveralInOneReadWithARemainder)

@@ -22,14 +22,16 @@ using namespace hostsim_test;
 namespace {
 
 // A private X server for one test; ended (only this process) when destroyed.
-class PrivateDisplay {
+class PrivateDisplay
+{
 public:
     bool start()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
-        m_process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_process.start(xvfb,
+                        {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!m_process.waitForStarted(5000))
             return false;
         QElapsedTimer clock;
@@ -79,17 +81,19 @@ struct FoundWindow {
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                                                          &std::free);
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-std::optional<QByteArray> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+std::optional<QByteArray> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
+                                   xcb_atom_t type)
 {
     const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, name, type, 0, 1024);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
-                                                                           &std::free);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -119,10 +123,13 @@ QList<FoundWindow> windowsTitled(const QString &display, const QString &title)
                 continue;
             FoundWindow window;
             window.id = children[i];
-            if (const auto pid = property(c, children[i], netWmPid, XCB_ATOM_CARDINAL); pid && pid->size() == 4)
+            if (const auto pid = property(c, children[i], netWmPid, XCB_ATOM_CARDINAL);
+                pid && pid->size() == 4)
                 window.pid = *reinterpret_cast<const quint32 *>(pid->constData());
             std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &std::free);
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]),
+                                                nullptr),
+                &std::free);
             window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
                 xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr), &std::free);
@@ -148,9 +155,9 @@ QProcessEnvironment environmentFor(const QString &display)
     return environment;
 }
 
-#define START_DISPLAY(display)                                                                             \
-    PrivateDisplay display;                                                                                \
-    if (!display.start())                                                                                  \
+#define START_DISPLAY(display)                                                                     \
+    PrivateDisplay display;                                                                        \
+    if (!display.start())                                                                          \
     GTEST_SKIP() << "Xvfb is not available"
 
 TEST(HostProcessWindow, DefaultTitleAndSize)

@@ -55,7 +55,8 @@ void PrintTo(const IntegerCase &c, std::ostream *stream)
 
 constexpr int kDefault = -7;
 
-class ReadIntegerTest : public IniFileTest, public ::testing::WithParamInterface<IntegerCase> {};
+class ReadIntegerTest : public IniFileTest, public ::testing::WithParamInterface<IntegerCase>
+{ };
 
 TEST_P(ReadIntegerTest, ReadsNumbersAndFallsBackToTheDefault)
 {
@@ -67,32 +68,26 @@ TEST_P(ReadIntegerTest, ReadsNumbersAndFallsBackToTheDefault)
 constexpr int kMinInt = std::numeric_limits<int>::min();
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
-INSTANTIATE_TEST_SUITE_P(Values, ReadIntegerTest, ::testing::Values(
-    IntegerCase{"decimal", "42", 42},
-    IntegerCase{"zero", "0", 0},
-    IntegerCase{"negative", "-40", -40},
-    IntegerCase{"plus sign", "+5", 5},
-    IntegerCase{"hex", "0x1E", 30},
-    IntegerCase{"hex with capital X", "0X1e", 30},
-    IntegerCase{"hex with dollar", "$1E", 30},
-    IntegerCase{"negative hex", "-0x10", -16},
-    IntegerCase{"blanks and tabs around", "  12\t ", 12},
-    IntegerCase{"double quotes", "\"15\"", 15},
-    IntegerCase{"single quotes", "'16'", 16},
-    IntegerCase{"largest", "2147483647", kMaxInt},
-    IntegerCase{"smallest", "-2147483648", kMinInt},
-    IntegerCase{"one above the range", "2147483648", kDefault},
-    IntegerCase{"one below the range", "-2147483649", kDefault},
-    IntegerCase{"hex above the range", "0x80000000", kDefault},
-    IntegerCase{"huge", "99999999999999999999999", kDefault},
-    IntegerCase{"word", "yes", kDefault},
-    IntegerCase{"empty", "", kDefault},
-    IntegerCase{"digits then letters", "12abc", kDefault},
-    IntegerCase{"blank inside", "1 2", kDefault},
-    IntegerCase{"decimal point", "1.5", kDefault},
-    IntegerCase{"sign alone", "-", kDefault},
-    IntegerCase{"prefix alone", "0x", kDefault},
-    IntegerCase{"unbalanced quote", "\"15", kDefault}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadIntegerTest,
+    ::testing::Values(
+        IntegerCase{"decimal", "42", 42}, IntegerCase{"zero", "0", 0},
+        IntegerCase{"negative", "-40", -40}, IntegerCase{"plus sign", "+5", 5},
+        IntegerCase{"hex", "0x1E", 30}, IntegerCase{"hex with capital X", "0X1e", 30},
+        IntegerCase{"hex with dollar", "$1E", 30}, IntegerCase{"negative hex", "-0x10", -16},
+        IntegerCase{"blanks and tabs around", "  12\t ", 12},
+        IntegerCase{"double quotes", "\"15\"", 15}, IntegerCase{"single quotes", "'16'", 16},
+        IntegerCase{"largest", "2147483647", kMaxInt},
+        IntegerCase{"smallest", "-2147483648", kMinInt},
+        IntegerCase{"one above the range", "2147483648", kDefault},
+        IntegerCase{"one below the range", "-2147483649", kDefault},
+        IntegerCase{"hex above the range", "0x80000000", kDefault},
+        IntegerCase{"huge", "99999999999999999999999", kDefault},
+        IntegerCase{"word", "yes", kDefault}, IntegerCase{"empty", "", kDefault},
+        IntegerCase{"digits then letters", "12abc", kDefault},
+        IntegerCase{"blank inside", "1 2", kDefault}, IntegerCase{"decimal point", "1.5", kDefault},
+        IntegerCase{"sign alone", "-", kDefault}, IntegerCase{"prefix alone", "0x", kDefault},
+        IntegerCase{"unbalanced quote", "\"15", kDefault}));
 
 struct LookupCase {
     const char *name;
@@ -107,31 +102,33 @@ void PrintTo(const LookupCase &c, std::ostream *stream)
     *stream << c.name;
 }
 
-class LookupTest : public IniFileTest, public ::testing::WithParamInterface<LookupCase> {};
+class LookupTest : public IniFileTest, public ::testing::WithParamInterface<LookupCase>
+{ };
 
 TEST_P(LookupTest, FindsTheKeyTheWayWindowsDoes)
 {
     const LookupCase &c = GetParam();
     const TIniFile ini = loadText(c.text);
-    EXPECT_EQ(ini.ReadInteger(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
-                              kDefault),
+    EXPECT_EQ(ini.ReadInteger(QString::fromLatin1(c.section), QString::fromLatin1(c.key), kDefault),
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LookupTest, ::testing::Values(
-    LookupCase{"same spelling", "[Needles]\nTick=33\n", "Needles", "Tick", 33},
-    LookupCase{"section in other case", "[Needles]\nTick=33\n", "NEEDLES", "Tick", 33},
-    LookupCase{"key in other case", "[Needles]\nTick=33\n", "Needles", "tICK", 33},
-    LookupCase{"blanks around names", "[ Needles ]\n  Tick  = 33\n", "Needles", "Tick", 33},
-    LookupCase{"missing key", "[Needles]\nTick=33\n", "Needles", "Tock", kDefault},
-    LookupCase{"key of another section", "[Needles]\nTick=33\n[Form]\n", "Form", "Tick",
-               kDefault},
-    LookupCase{"missing section", "[Needles]\nTick=33\n", "Qrg", "Tick", kDefault},
-    LookupCase{"key before any section", "Tick=33\n[Needles]\n", "Needles", "Tick", kDefault},
-    LookupCase{"duplicate keys: the first counts", "[S]\nk=1\nk=5\n", "S", "k", 1},
-    LookupCase{"duplicate sections read as one", "[S]\na=1\n[T]\n[S]\nk=4\n", "S", "k", 4},
-    LookupCase{"comment line", "[S]\n;k=3\n#k=4\n", "S", "k", kDefault},
-    LookupCase{"text after a NUL", QByteArrayLiteral("[S]\nj=1\0\nk=3\n"), "S", "k", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LookupTest,
+    ::testing::Values(
+        LookupCase{"same spelling", "[Needles]\nTick=33\n", "Needles", "Tick", 33},
+        LookupCase{"section in other case", "[Needles]\nTick=33\n", "NEEDLES", "Tick", 33},
+        LookupCase{"key in other case", "[Needles]\nTick=33\n", "Needles", "tICK", 33},
+        LookupCase{"blanks around names", "[ Needles ]\n  Tick  = 33\n", "Needles", "Tick", 33},
+        LookupCase{"missing key", "[Needles]\nTick=33\n", "Needles", "Tock", kDefault},
+        LookupCase{"key of another section", "[Needles]\nTick=33\n[Form]\n", "Form", "Tick",
+                   kDefault},
+        LookupCase{"missing section", "[Needles]\nTick=33\n", "Qrg", "Tick", kDefault},
+        LookupCase{"key before any section", "Tick=33\n[Needles]\n", "Needles", "Tick", kDefault},
+        LookupCase{"duplicate keys: the first counts", "[S]\nk=1\nk=5\n", "S", "k", 1},
+        LookupCase{"duplicate sections read as one", "[S]\na=1\n[T]\n[S]\nk=4\n", "S", "k", 4},
+        LookupCase{"comment line", "[S]\n;k=3\n#k=4\n", "S", "k", kDefault},
+        LookupCase{"text after a NUL", QByteArrayLiteral("[S]\nj=1\0\nk=3\n"), "S", "k", 3}));
 
 struct BoolCase {
     const char *name;
@@ -145,7 +142,8 @@ void PrintTo(const BoolCase &c, std::ostream *stream)
     *stream << c.name;
 }
 
-class ReadBoolTest : public IniFileTest, public ::testing::WithParamInterface<BoolCase> {};
+class ReadBoolTest : public IniFileTest, public ::testing::WithParamInterface<BoolCase>
+{ };
 
 TEST_P(ReadBoolTest, IsAnIntegerOtherThanZero)
 {
@@ -154,16 +152,15 @@ TEST_P(ReadBoolTest, IsAnIntegerOtherThanZero)
     EXPECT_EQ(ini.ReadBool(QStringLiteral("S"), QStringLiteral("b"), c.defaultValue), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ReadBoolTest, ::testing::Values(
-    BoolCase{"one", "1", false, true},
-    BoolCase{"zero", "0", true, false},
-    BoolCase{"seven", "7", false, true},
-    BoolCase{"minus one", "-1", false, true},
-    BoolCase{"hex zero", "0x0", true, false},
-    BoolCase{"yes keeps default true", "yes", true, true},
-    BoolCase{"yes keeps default false", "yes", false, false},
-    BoolCase{"true keeps default false", "true", false, false},
-    BoolCase{"empty keeps default", "", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadBoolTest,
+    ::testing::Values(BoolCase{"one", "1", false, true}, BoolCase{"zero", "0", true, false},
+                      BoolCase{"seven", "7", false, true}, BoolCase{"minus one", "-1", false, true},
+                      BoolCase{"hex zero", "0x0", true, false},
+                      BoolCase{"yes keeps default true", "yes", true, true},
+                      BoolCase{"yes keeps default false", "yes", false, false},
+                      BoolCase{"true keeps default false", "true", false, false},
+                      BoolCase{"empty keeps default", "", true, true}));
 
 struct StringCase {
     const char *name;
@@ -176,7 +173,8 @@ void PrintTo(const StringCase &c, std::ostream *stream)
     *stream << c.name;
 }
 
-class ReadStringTest : public IniFileTest, public ::testing::WithParamInterface<StringCase> {};
+class ReadStringTest : public IniFileTest, public ::testing::WithParamInterface<StringCase>
+{ };
 
 TEST_P(ReadStringTest, GivesTheValueAsWindowsDoes)
 {
@@ -185,15 +183,16 @@ TEST_P(ReadStringTest, GivesTheValueAsWindowsDoes)
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ReadStringTest, ::testing::Values(
-    StringCase{"plain", "127.0.0.1", QStringLiteral("127.0.0.1")},
-    StringCase{"blanks around", "  a b\t ", QStringLiteral("a b")},
-    StringCase{"double quotes", "\" a \"", QStringLiteral(" a ")},
-    StringCase{"single quotes", "'a'", QStringLiteral("a")},
-    StringCase{"one quote only", "\"", QStringLiteral("\"")},
-    StringCase{"different quotes", "\"a'", QStringLiteral("\"a'")},
-    StringCase{"empty", "", QString()},
-    StringCase{"UTF-8", "Z\xC3\xBCrich", QStringLiteral(u"Z\u00FCrich")}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadStringTest,
+    ::testing::Values(StringCase{"plain", "127.0.0.1", QStringLiteral("127.0.0.1")},
+                      StringCase{"blanks around", "  a b\t ", QStringLiteral("a b")},
+                      StringCase{"double quotes", "\" a \"", QStringLiteral(" a ")},
+                      StringCase{"single quotes", "'a'", QStringLiteral("a")},
+                      StringCase{"one quote only", "\"", QStringLiteral("\"")},
+                      StringCase{"different quotes", "\"a'", QStringLiteral("\"a'")},
+                      StringCase{"empty", "", QString()},
+                      StringCase{"UTF-8", "Z\xC3\xBCrich", QStringLiteral(u"Z\u00FCrich")}));
 
 TEST_F(IniFileTest, MissingFileReadsAsEmpty)
 {
@@ -207,8 +206,8 @@ TEST_F(IniFileTest, MissingFileReadsAsEmpty)
 TEST_F(IniFileTest, FileInMissingOrBlockedFolderReadsAsEmpty)
 {
     writeFile(path(QStringLiteral("plain")), "not a folder");
-    for (const QString &name : {QStringLiteral("no/such/folder/x.ini"),
-                                QStringLiteral("plain/x.ini")}) {
+    for (const QString &name :
+         {QStringLiteral("no/such/folder/x.ini"), QStringLiteral("plain/x.ini")}) {
         SCOPED_TRACE(name.toStdString());
         const TIniFile ini(path(name));
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), kDefault);
@@ -256,16 +255,16 @@ TEST_F(IniFileTest, WrittenValuesReadBackBeforeAndAfterSaving)
                   QStringLiteral(u"Z\u00FCrich"));
     };
     expectValues(ini);
-    EXPECT_EQ(savedText(ini), QByteArray("[S]\nmin=-2147483648\nmax=2147483647\nyes=1\nno=0\n"
-                                         "text=Z\xC3\xBCrich\n"));
+    EXPECT_EQ(savedText(ini),
+              QByteArray("[S]\nmin=-2147483648\nmax=2147483647\nyes=1\nno=0\n"
+                         "text=Z\xC3\xBCrich\n"));
     expectValues(TIniFile(path()));
 }
 
 TEST_F(IniFileTest, WrittenTextStaysOnItsLine)
 {
     TIniFile ini(path());
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"),
-                    QString::fromUtf8("a\nb\r[X]\0c", 9));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QString::fromUtf8("a\nb\r[X]\0c", 9));
     EXPECT_EQ(savedText(ini), QByteArray("[S]\nk=a b [X] c\n"));
     const TIniFile reread(path());
     EXPECT_EQ(reread.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()),
@@ -284,7 +283,8 @@ void PrintTo(const RewriteCase &c, std::ostream *stream)
     *stream << c.name;
 }
 
-class RewriteTest : public IniFileTest, public ::testing::WithParamInterface<RewriteCase> {};
+class RewriteTest : public IniFileTest, public ::testing::WithParamInterface<RewriteCase>
+{ };
 
 TEST_P(RewriteTest, KeepsWhatTheFileHeld)
 {
@@ -293,38 +293,39 @@ TEST_P(RewriteTest, KeepsWhatTheFileHeld)
     EXPECT_EQ(savedText(ini), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RewriteTest, ::testing::Values(
-    RewriteCase{"byte-order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", "\xEF\xBB\xBF[S]\nk=2\n"},
-    RewriteCase{"bytes beyond ASCII kept", "[S]\nname=caf\xE9\n; \xFF\xFE\nk=1\n",
-                "[S]\nname=caf\xE9\n\n; \xFF\xFE\nk=2\n"},
-    RewriteCase{"line ends become LF", "[S]\r\nk=1\r\nj=3\r\n", "[S]\nk=2\nj=3\n"},
-    RewriteCase{"blanks around names and values dropped", "[S]\n  k  =  1  \nj = a b \n",
-                "[S]\nk=2\nj=a b\n"},
-    RewriteCase{"NUL kept as a blank", QByteArrayLiteral("[S]\nj=a\0b\nk=1\n"),
-                "[S]\nj=a b\nk=2\n"},
-    RewriteCase{"spelling of section and key kept", "[s]\nK=1\n", "[s]\nK=2\n"},
-    RewriteCase{"new key at the end of its section", "[S]\nj=1\n[T]\nt=1\n",
-                "[S]\nj=1\nk=2\n\n\n[T]\nt=1\n"},
-    RewriteCase{"first duplicate replaced in its place", "[S]\nk=1\nj=3\nk=5\n",
-                "[S]\nk=2\nj=3\n"},
-    RewriteCase{"first duplicate's comment kept", "[S]\n; first\nk=1\n; second\nk=5\n",
-                "[S]\n\n; first\nk=2\n"},
-    RewriteCase{"other duplicates kept together", "[S]\nu=1\nj=0\nu=2\n",
-                "[S]\nu=1\nu=2\nj=0\nk=2\n"},
-    RewriteCase{"duplicate sections joined", "[S]\na=1\n[T]\nt=1\n[s]\nb=2\n",
-                "[S]\na=1\nb=2\nk=2\n\n\n[T]\nt=1\n"},
-    RewriteCase{"comments kept in place",
-                "; file\n\n; section\n[S]\n; key\nk=1\nj=1\n",
-                "; file\n\n\n; section\n[S]\n\n; key\nk=2\nj=1\n"},
-    RewriteCase{"comment at the end kept", "[S]\nk=1\n; end\n", "[S]\nk=2\n\n\n; end\n"},
-    RewriteCase{"new section after the comment at the end", "[A]\nx=1\n; end\n",
-                "[A]\nx=1\n\n\n; end\n\n\n[S]\nk=2\n"},
-    RewriteCase{"comments only", "; just\n; comments\n", "; just\n; comments\n\n\n[S]\nk=2\n"},
-    RewriteCase{"keys before the first section stay first", "top=1\n[S]\nk=1\n",
-                "top=1\n\n\n[S]\nk=2\n"},
-    RewriteCase{"lines that are no entry dropped", "[S]\njunk line\n=x\nk=1\n", "[S]\nk=2\n"},
-    RewriteCase{"value that looks like a multi-line tag", "[S]\nj=<<<END\nk=1\nEND\n",
-                "[S]\nj=<<<END\nk=2\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, RewriteTest,
+    ::testing::Values(
+        RewriteCase{"byte-order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", "\xEF\xBB\xBF[S]\nk=2\n"},
+        RewriteCase{"bytes beyond ASCII kept", "[S]\nname=caf\xE9\n; \xFF\xFE\nk=1\n",
+                    "[S]\nname=caf\xE9\n\n; \xFF\xFE\nk=2\n"},
+        RewriteCase{"line ends become LF", "[S]\r\nk=1\r\nj=3\r\n", "[S]\nk=2\nj=3\n"},
+        RewriteCase{"blanks around names and values dropped", "[S]\n  k  =  1  \nj = a b \n",
+                    "[S]\nk=2\nj=a b\n"},
+        RewriteCase{"NUL kept as a blank", QByteArrayLiteral("[S]\nj=a\0b\nk=1\n"),
+                    "[S]\nj=a b\nk=2\n"},
+        RewriteCase{"spelling of section and key kept", "[s]\nK=1\n", "[s]\nK=2\n"},
+        RewriteCase{"new key at the end of its section", "[S]\nj=1\n[T]\nt=1\n",
+                    "[S]\nj=1\nk=2\n\n\n[T]\nt=1\n"},
+        RewriteCase{"first duplicate replaced in its place", "[S]\nk=1\nj=3\nk=5\n",
+                    "[S]\nk=2\nj=3\n"},
+        RewriteCase{"first duplicate's comment kept", "[S]\n; first\nk=1\n; second\nk=5\n",
+                    "[S]\n\n; first\nk=2\n"},
+        RewriteCase{"other duplicates kept together", "[S]\nu=1\nj=0\nu=2\n",
+                    "[S]\nu=1\nu=2\nj=0\nk=2\n"},
+        RewriteCase{"duplicate sections joined", "[S]\na=1\n[T]\nt=1\n[s]\nb=2\n",
+                    "[S]\na=1\nb=2\nk=2\n\n\n[T]\nt=1\n"},
+        RewriteCase{"comments kept in place", "; file\n\n; section\n[S]\n; key\nk=1\nj=1\n",
+                    "; file\n\n\n; section\n[S]\n\n; key\nk=2\nj=1\n"},
+        RewriteCase{"comment at the end kept", "[S]\nk=1\n; end\n", "[S]\nk=2\n\n\n; end\n"},
+        RewriteCase{"new section after the comment at the end", "[A]\nx=1\n; end\n",
+                    "[A]\nx=1\n\n\n; end\n\n\n[S]\nk=2\n"},
+        RewriteCase{"comments only", "; just\n; comments\n", "; just\n; comments\n\n\n[S]\nk=2\n"},
+        RewriteCase{"keys before the first section stay first", "top=1\n[S]\nk=1\n",
+                    "top=1\n\n\n[S]\nk=2\n"},
+        RewriteCase{"lines that are no entry dropped", "[S]\njunk line\n=x\nk=1\n", "[S]\nk=2\n"},
+        RewriteCase{"value that looks like a multi-line tag", "[S]\nj=<<<END\nk=1\nEND\n",
+                    "[S]\nj=<<<END\nk=2\n"}));
 
 // ---- saving safely ------------------------------------------------------------------------
 
@@ -339,7 +340,8 @@ void PrintTo(const FullDiskCase &c, std::ostream *stream)
     *stream << c.name;
 }
 
-class FullDiskTest : public IniFileTest, public ::testing::WithParamInterface<FullDiskCase> {};
+class FullDiskTest : public IniFileTest, public ::testing::WithParamInterface<FullDiskCase>
+{ };
 
 TEST_P(FullDiskTest, SaveLeavesTheOldFile)
 {
@@ -353,15 +355,16 @@ TEST_P(FullDiskTest, SaveLeavesTheOldFile)
     } catch (const PlatformError &error) {
         EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
         EXPECT_TRUE(error.message().contains(QString::fromLatin1(GetParam().reason)))
-                << error.message().toStdString();
+            << error.message().toStdString();
     }
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(folderEntries(m_dir.path()), QStringList{QStringLiteral("test.ini")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest, ::testing::Values(
-    FullDiskCase{"none", 0, "File too large"},
-    FullDiskCase{"for part of the file", 1024, "only 1024 of 4023 bytes"}));
+INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest,
+                         ::testing::Values(FullDiskCase{"none", 0, "File too large"},
+                                           FullDiskCase{"for part of the file", 1024,
+                                                        "only 1024 of 4023 bytes"}));
 
 TEST_F(IniFileTest, SaveOverAFolderFailsAndLeavesIt)
 {
@@ -418,7 +421,8 @@ QByteArray randomBytes()
 
 constexpr qsizetype kMiB = 1024 * 1024;
 
-class GarbageTest : public IniFileTest, public ::testing::WithParamInterface<GarbageCase> {};
+class GarbageTest : public IniFileTest, public ::testing::WithParamInterface<GarbageCase>
+{ };
 
 TEST_P(GarbageTest, LoadsAsDefaultsAndSavesAgain)
 {
@@ -429,22 +433,25 @@ TEST_P(GarbageTest, LoadsAsDefaultsAndSavesAgain)
     EXPECT_EQ(TIniFile(path()).ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, GarbageTest, ::testing::Values(
-    GarbageCase{"random bytes", randomBytes},
-    GarbageCase{"NUL bytes", [] { return QByteArray(4096, '\0'); }},
-    GarbageCase{"1 MiB line", [] { return QByteArray(kMiB, 'x'); }},
-    GarbageCase{"1 MiB value", [] { return "[S]\nj=" + QByteArray(kMiB, 'v'); }},
-    GarbageCase{"1 MiB section name", [] { return '[' + QByteArray(kMiB, 'n') + "]\nk=1\n"; }},
-    GarbageCase{"brackets", [] { return QByteArray("[[[]]]\n]]][[[\n[\n]\n[]\nk=1\n"); }},
-    GarbageCase{"equals signs", [] { return QByteArray("=\n==\n=x\n[S]\n=k\n"); }},
-    GarbageCase{"carriage returns", [] { return QByteArray(1000, '\r'); }},
-    GarbageCase{"byte-order mark only", [] { return QByteArray("\xEF\xBB\xBF"); }},
-    GarbageCase{"unterminated section", [] { return QByteArray("[S\nk=5\n"); }},
-    GarbageCase{"many sections", [] {
-        QByteArray text;
-        for (int i = 0; i < 10000; ++i)
-            text += "[s" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + '\n';
-        return text;
-    }}));
+INSTANTIATE_TEST_SUITE_P(
+    Contents, GarbageTest,
+    ::testing::Values(
+        GarbageCase{"random bytes", randomBytes},
+        GarbageCase{"NUL bytes", [] { return QByteArray(4096, '\0'); }},
+        GarbageCase{"1 MiB line", [] { return QByteArray(kMiB, 'x'); }},
+        GarbageCase{"1 MiB value", [] { return "[S]\nj=" + QByteArray(kMiB, 'v'); }},
+        GarbageCase{"1 MiB section name", [] { return '[' + QByteArray(kMiB, 'n') + "]\nk=1\n"; }},
+        GarbageCase{"brackets", [] { return QByteArray("[[[]]]\n]]][[[\n[\n]\n[]\nk=1\n"); }},
+        GarbageCase{"equals signs", [] { return QByteArray("=\n==\n=x\n[S]\n=k\n"); }},
+        GarbageCase{"carriage returns", [] { return QByteArray(1000, '\r'); }},
+        GarbageCase{"byte-order mark only", [] { return QByteArray("\xEF\xBB\xBF"); }},
+        GarbageCase{"unterminated section", [] { return QByteArray("[S\nk=5\n"); }},
+        GarbageCase{"many sections", [] {
+                        QByteArray text;
+                        for (int i = 0; i < 10000; ++i)
+                            text += "[s" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i)
+                                + '\n';
+                        return text;
+                    }}));
 
 } // namespace

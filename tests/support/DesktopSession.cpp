@@ -306,8 +306,8 @@ bool writeMeterSettings(const QString &file, int port, QPoint offset, const QByt
     QFile settings(file);
     if (!settings.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray content = "[Rx1]\nIdx=1\n[Form]\nRGX_SM_offset_X=" + QByteArray::number(offset.x())
-        + "\nRGX_SM_offset_Y=" + QByteArray::number(offset.y())
+    const QByteArray content = "[Rx1]\nIdx=1\n[Form]\nRGX_SM_offset_X="
+        + QByteArray::number(offset.x()) + "\nRGX_SM_offset_Y=" + QByteArray::number(offset.y())
         + "\n[RGXIpData]\nIpAddress=127.0.0.1\nIpPort=" + QByteArray::number(port) + "\n" + more;
     return settings.write(content) == content.size();
 }

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // What a command-line tool did when run to its end.
 struct ToolResult {
     int exitCode = -1; // -1 when it could not be started or did not end in time
-    QString output; // its standard output
+    QString output;    // its standard output
 
     bool succeeded() const { return exitCode == 0; }
 };

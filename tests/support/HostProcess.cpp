@@ -79,7 +79,8 @@ bool HostProcess::start(int timeoutMs)
         }
     }
     m_error = QStringLiteral("no 'listening on' line from %1 %2; stderr: %3")
-                  .arg(obrinPath(), m_arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(standardError()));
+                  .arg(obrinPath(), m_arguments.join(QLatin1Char(' ')),
+                       QString::fromLocal8Bit(standardError()));
     return false;
 }
 

@@ -18,10 +18,12 @@ namespace hostsim_test {
 
 QString obrinPath();
 
-class HostProcess {
+class HostProcess
+{
 public:
-    explicit HostProcess(QStringList arguments,
-                         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+    explicit HostProcess(
+        QStringList arguments,
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
     ~HostProcess();
     HostProcess(const HostProcess &) = delete;
     HostProcess &operator=(const HostProcess &) = delete;
@@ -65,7 +67,8 @@ private:
 };
 
 // A client connection; null when it could not connect.
-std::unique_ptr<QTcpSocket> connectTo(quint16 port, const QString &address = QStringLiteral("127.0.0.1"),
+std::unique_ptr<QTcpSocket> connectTo(quint16 port,
+                                      const QString &address = QStringLiteral("127.0.0.1"),
                                       int timeoutMs = 5000);
 
 // Writes bytes and waits until they are handed to the system.

@@ -36,18 +36,18 @@ ListeningHost startListeningHost(DesktopSession &session, const QStringList &arg
 StartedHost startHost(DesktopSession &session, QPoint topLeft, const QStringList &more)
 {
     const ListeningHost listening = startListeningHost(
-        session, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                             QStringLiteral("--geometry"),
-                             QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())}
+        session,
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--geometry"),
+                    QStringLiteral("%1,%2,480,300").arg(topLeft.x()).arg(topLeft.y())}
             + more);
     StartedHost host{listening.process, listening.port, 0, listening.error};
     if (!host.error.isEmpty())
         return host;
     host.window = session.waitForWindow(QStringLiteral("Obrin RGX"));
     const bool placed = host.window && waitUntil([&] {
-        const auto frame = session.outerFrameGeometry(host.window);
-        return frame && frame->topLeft() == topLeft;
-    });
+                            const auto frame = session.outerFrameGeometry(host.window);
+                            return frame && frame->topLeft() == topLeft;
+                        });
     if (!placed)
         host.error = QStringLiteral("the host's window is not where it was asked");
     return host;
@@ -103,12 +103,14 @@ bool waitUntilPlaced(const DesktopSession &session, quint32 window,
                      std::chrono::milliseconds timeout)
 {
     std::optional<QRect> placed;
-    return waitUntil([&] {
-        const auto now = session.outerFrameGeometry(window);
-        const bool settled = now && now == placed;
-        placed = now;
-        return settled;
-    }, timeout);
+    return waitUntil(
+        [&] {
+            const auto now = session.outerFrameGeometry(window);
+            const bool settled = now && now == placed;
+            placed = now;
+            return settled;
+        },
+        timeout);
 }
 
 quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter, QString *trouble)
@@ -122,17 +124,19 @@ quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter, QSt
     session.xdotool({QStringLiteral("mousemove"), QString::number(frame->center().x()),
                      QString::number(frame->center().y())});
     session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    if (!waitUntil([&] {
-            return visibleWindowsOf(session, meter.processId()).size() > windowsBefore;
-        }, 3s)) {
+    if (!waitUntil(
+            [&] { return visibleWindowsOf(session, meter.processId()).size() > windowsBefore; },
+            3s)) {
         say(trouble, "no menu");
         return 0;
     }
     session.xdotool({QStringLiteral("key"), QStringLiteral("s")});
     quint32 dialog = 0;
-    if (!waitUntil([&] {
-            return (dialog = visibleWindowNamed(session, QStringLiteral("Rx1 Setup"))) != 0;
-        }, 5s)) {
+    if (!waitUntil(
+            [&] {
+                return (dialog = visibleWindowNamed(session, QStringLiteral("Rx1 Setup"))) != 0;
+            },
+            5s)) {
         say(trouble, "no setup dialog");
         session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); // the menu
         return 0;

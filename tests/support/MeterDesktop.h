@@ -5,8 +5,8 @@
 #include "DesktopSession.h"
 
 #include <QPoint>
-#include <QRect>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

@@ -28,8 +28,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QStringList folderEntries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 EnvironmentGuard::EnvironmentGuard(const char *name, const std::optional<QByteArray> &value)

@@ -43,13 +43,13 @@ inline bool operator==(const TMeterSettings &a, const TMeterSettings &b)
 
 inline void PrintTo(const TMeterSettings &s, std::ostream *stream)
 {
-    *stream << "{Idx " << s.RxCount << ", ticks " << s.TickReadFromRgx << '/'
-            << s.TickRefreshNeedle << '/' << s.TickResetPeak << ", peak " << s.PeakActive
-            << ", offset (" << s.HostOffset.x() << ", " << s.HostOffset.y() << "), on top "
-            << s.StayOnTop << ", locked " << s.WindowLocked << ", host "
-            << s.HostAddress.toStdString() << ':' << s.HostPort << ", Xfactor " << s.Xfactor
-            << ", dBm text " << s.dBmTextOn << '/' << s.dBmTextBicolor << ", qrg offset "
-            << s.QrgOffset << " on " << s.QrgOffsetOn << ", qrg visible " << s.QrgVisible << '}';
+    *stream << "{Idx " << s.RxCount << ", ticks " << s.TickReadFromRgx << '/' << s.TickRefreshNeedle
+            << '/' << s.TickResetPeak << ", peak " << s.PeakActive << ", offset ("
+            << s.HostOffset.x() << ", " << s.HostOffset.y() << "), on top " << s.StayOnTop
+            << ", locked " << s.WindowLocked << ", host " << s.HostAddress.toStdString() << ':'
+            << s.HostPort << ", Xfactor " << s.Xfactor << ", dBm text " << s.dBmTextOn << '/'
+            << s.dBmTextBicolor << ", qrg offset " << s.QrgOffset << " on " << s.QrgOffsetOn
+            << ", qrg visible " << s.QrgVisible << '}';
 }
 
 } // namespace dialora
@@ -87,7 +87,7 @@ public:
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
 private:
-    rlimit m_saved {};
+    rlimit m_saved{};
     void (*m_savedHandler)(int) = nullptr;
 };
 

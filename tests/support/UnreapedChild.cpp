@@ -19,8 +19,7 @@ UnreapedChild::UnreapedChild(const QByteArray &name)
         ::prctl(PR_SET_NAME, name.constData());
         ::close(release[1]);
         char byte;
-        while (::read(release[0], &byte, 1) < 0) {
-        }
+        while (::read(release[0], &byte, 1) < 0) { }
         ::_exit(0);
     }
     ::close(release[0]);

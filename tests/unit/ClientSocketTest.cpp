@@ -25,7 +25,8 @@ protected:
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         client.OnDisconnect = [this] { ++disconnects; };
         client.Open(QStringLiteral("127.0.0.1"), server.serverPort());
-        ASSERT_TRUE(pumpUntil([&] { return client.Connected() && server.hasPendingConnections(); }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return client.Connected() && server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();
     }
 

@@ -12,8 +12,7 @@
 namespace dialora {
 namespace {
 
-struct MeterRun
-{
+struct MeterRun {
     int exitCode;
     QString out;
     QString err;
@@ -36,8 +35,7 @@ MeterRun runMeter(const QStringList &arguments)
 
 TEST(CommandLineTest, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow)
 {
-    struct Case
-    {
+    struct Case {
         QStringList arguments;
         int exitCode;
         QString outStart; // what standard output starts with
@@ -45,15 +43,24 @@ TEST(CommandLineTest, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow)
     };
     const QString version = QStringLiteral("Dialora %1\n").arg(QStringLiteral(DIALORA_VERSION));
     const Case cases[] = {
-        {{QStringLiteral("--help")}, 0, QStringLiteral("Usage: Dialora [--help | --version]\n"), {}},
+        {{QStringLiteral("--help")},
+         0,
+         QStringLiteral("Usage: Dialora [--help | --version]\n"),
+         {}},
         {{QStringLiteral("-h")}, 0, QStringLiteral("Usage: Dialora"), {}},
         {{QStringLiteral("--version")}, 0, version, {}},
         {{QStringLiteral("-v")}, 0, version, {}},
-        {{QStringLiteral("--verbose")}, 2, {},
+        {{QStringLiteral("--verbose")},
+         2,
+         {},
          QStringLiteral("Dialora: unknown option '--verbose' (try 'Dialora --help')\n")},
-        {{QStringLiteral("-display"), QStringLiteral(":1")}, 2, {},
+        {{QStringLiteral("-display"), QStringLiteral(":1")},
+         2,
+         {},
          QStringLiteral("Dialora: too many arguments (try 'Dialora --help')\n")},
-        {{QStringLiteral("Rx2")}, 2, {},
+        {{QStringLiteral("Rx2")},
+         2,
+         {},
          QStringLiteral("Dialora: unexpected argument 'Rx2' (try 'Dialora --help')\n")},
     };
     for (const Case &c : cases) {

@@ -15,7 +15,8 @@ struct IntCase {
     std::optional<qint64> expected; // nothing: the conversion must fail
 };
 
-class StrToInt64Test : public ::testing::TestWithParam<IntCase> {};
+class StrToInt64Test : public ::testing::TestWithParam<IntCase>
+{ };
 
 TEST_P(StrToInt64Test, ConvertsOrRefuses)
 {
@@ -27,15 +28,16 @@ TEST_P(StrToInt64Test, ConvertsOrRefuses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToInt64Test,
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToInt64Test,
     ::testing::Values(IntCase{"0", 0}, IntCase{"7", 7}, IntCase{"-42", -42}, IntCase{"+5", 5},
                       IntCase{"  12", 12}, IntCase{"0x1E", 30}, IntCase{"0X1e", 30},
                       IntCase{"$ff", 255}, IntCase{"-0x10", -16},
                       IntCase{"9223372036854775807", std::numeric_limits<qint64>::max()},
                       IntCase{"-9223372036854775808", std::numeric_limits<qint64>::min()},
                       IntCase{"9223372036854775808", {}}, IntCase{"", {}}, IntCase{" ", {}},
-                      IntCase{"-", {}}, IntCase{"0x", {}}, IntCase{"12 ", {}},
-                      IntCase{"1.5", {}}, IntCase{"abc", {}}, IntCase{"a", {}},
+                      IntCase{"-", {}}, IntCase{"0x", {}}, IntCase{"12 ", {}}, IntCase{"1.5", {}},
+                      IntCase{"abc", {}}, IntCase{"a", {}},
                       IntCase{"99999999999999999999999", {}}));
 
 TEST(StrToIntTest, RangeIs32Bit)
@@ -113,12 +115,13 @@ TEST_P(LocaleNumberTest, ParsesAndWritesAsciiWithTheMark)
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleNumberTest,
-    ::testing::Values(LocaleNumberCase{QLocale::c(), QStringLiteral(".")},
-                      LocaleNumberCase{QLocale(QLocale::German, QLocale::Germany), QStringLiteral(",")},
-                      LocaleNumberCase{QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral(",")},
-                      LocaleNumberCase{QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral(".")},
-                      LocaleNumberCase{QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral(".")},
-                      LocaleNumberCase{QLocale(QLocale::Marathi, QLocale::India), QStringLiteral(".")},
-                      LocaleNumberCase{QLocale(QLocale::Hebrew, QLocale::Israel), QStringLiteral(".")}));
+    ::testing::Values(
+        LocaleNumberCase{QLocale::c(), QStringLiteral(".")},
+        LocaleNumberCase{QLocale(QLocale::German, QLocale::Germany), QStringLiteral(",")},
+        LocaleNumberCase{QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral(",")},
+        LocaleNumberCase{QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral(".")},
+        LocaleNumberCase{QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral(".")},
+        LocaleNumberCase{QLocale(QLocale::Marathi, QLocale::India), QStringLiteral(".")},
+        LocaleNumberCase{QLocale(QLocale::Hebrew, QLocale::Israel), QStringLiteral(".")}));
 
 } // namespace

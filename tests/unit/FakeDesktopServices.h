@@ -21,9 +21,9 @@ public:
     };
 
     QList<ProcessEntry> processes;
-    quint32 ownPid = 0; // none of the processes unless a test says so
-    QList<Window> windows; // top of the Z order first
-    QRect screen{0, 0, 1280, 1024}; // the primary monitor
+    quint32 ownPid = 0;                   // none of the processes unless a test says so
+    QList<Window> windows;                // top of the Z order first
+    QRect screen{0, 0, 1280, 1024};       // the primary monitor
     QList<QPair<QString, QString>> boxes; // text, title
     QList<PostedMessage> posted;
 
@@ -57,9 +57,8 @@ public:
     bool windowHasTitle(WindowHandle window, const QString &title) override
     {
         ++calls.windowHasTitle;
-        return std::any_of(windows.cbegin(), windows.cend(), [&](const Window &w) {
-            return w.handle == window && w.title == title;
-        });
+        return std::any_of(windows.cbegin(), windows.cend(),
+                           [&](const Window &w) { return w.handle == window && w.title == title; });
     }
     std::optional<WindowRect> windowRect(WindowHandle window) const override
     {

@@ -27,10 +27,11 @@ protected:
         ASSERT_TRUE(host->start()) << host->error().toStdString();
         meter = connectMeter(desktop.desktop, host->port());
         ASSERT_NE(meter, nullptr);
-        QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [this](link::ReplyKind kind) {
-            if (kind == link::ReplyKind::Frequency)
-                ++cycles;
-        });
+        QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(),
+                         [this](link::ReplyKind kind) {
+                             if (kind == link::ReplyKind::Frequency)
+                                 ++cycles;
+                         });
         meter->tmrTick.start();
     }
 
@@ -54,7 +55,8 @@ struct FaultCase {
     int minimumCycles; // within 2.5 seconds
 };
 
-class FaultModeTest : public LinkFaultTest, public ::testing::WithParamInterface<FaultCase> {};
+class FaultModeTest : public LinkFaultTest, public ::testing::WithParamInterface<FaultCase>
+{ };
 
 TEST_P(FaultModeTest, CycleKeepsGoingAndRecoversWhenTheFaultEnds)
 {
@@ -78,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The seed fixes which replies are garbled, so the count is repeatable.
                       FaultCase{"garbage", {QStringLiteral("--seed"), QStringLiteral("1")}, 1},
                       FaultCase{"slow", {QStringLiteral("--delay"), QStringLiteral("100")}, 5},
-                      FaultCase{"silent", {}, 0},
-                      FaultCase{"flood-replies", {}, 0}, FaultCase{"flood-semicolons", {}, 0},
-                      FaultCase{"flood-garbage", {}, 0}),
+                      FaultCase{"silent", {}, 0}, FaultCase{"flood-replies", {}, 0},
+                      FaultCase{"flood-semicolons", {}, 0}, FaultCase{"flood-garbage", {}, 0}),
     [](const ::testing::TestParamInfo<FaultCase> &info) {
         return QString::fromLatin1(info.param.mode).remove(u'-').toStdString();
     });

@@ -50,7 +50,8 @@ struct ReplyCase {
     QString value;
 };
 
-class AcceptReplyTest : public ::testing::TestWithParam<ReplyCase> {};
+class AcceptReplyTest : public ::testing::TestWithParam<ReplyCase>
+{ };
 
 TEST_P(AcceptReplyTest, AcceptsOrDrops)
 {
@@ -76,34 +77,38 @@ TEST_P(AcceptReplyTest, AcceptsOrDrops)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, AcceptReplyTest,
-    ::testing::Values(
-        ReplyCase{"frequency", QStringLiteral("FX0000007074000;"), ReplyKind::Frequency,
-                  QStringLiteral("00007074000")},
-        ReplyCase{"level", QStringLiteral("RX00-00000073.5;"), ReplyKind::Level,
-                  QStringLiteral("-00000073.5")},
-        ReplyCase{"levelWithComma", QStringLiteral("RX03-00000073,5;"), ReplyKind::Level,
-                  QStringLiteral("-00000073,5")},
-        // Only what precedes the first ';' counts; the rest of the text is discarded.
-        ReplyCase{"twoInOneText", QStringLiteral("RX00-00000073.5;FX0000007074000;"),
-                  ReplyKind::Level, QStringLiteral("-00000073.5")},
-        ReplyCase{"firstHalfOfSplit", QStringLiteral("RX00-0000"), {}, {}},
-        ReplyCase{"secondHalfOfSplit", QStringLiteral("0073.5;"), {}, {}},
-        ReplyCase{"lowerCase", QStringLiteral("rx00-00000073.5;"), {}, {}},
-        ReplyCase{"fieldNotDigit", QStringLiteral("RX0a-00000073.5;"), {}, {}},
-        ReplyCase{"fieldBlank", QStringLiteral("RX 0-00000073.5;"), {}, {}},
-        ReplyCase{"fieldSign", QStringLiteral("RX+0-00000073.5;"), {}, {}},
-        ReplyCase{"valueTooShort", QStringLiteral("RX00-73.5;"), {}, {}},
-        ReplyCase{"valueTooLong", QStringLiteral("RX00-000000073.5;"), {}, {}},
-        ReplyCase{"semicolonAlone", QStringLiteral(";"), {}, {}},
-        ReplyCase{"threeCharacters", QStringLiteral("RX0;"), {}, {}},
-        ReplyCase{"noSemicolon", QStringLiteral("RX00-00000073.5"), {}, {}},
-        ReplyCase{"empty", QString(), {}, {}},
-        ReplyCase{"unknownCommand", QStringLiteral("ZX00-00000073.5;"), {}, {}},
-        ReplyCase{"halfACommand", QStringLiteral("R000-00000073.5;"), {}, {}},
-        ReplyCase{"highBytes", QString::fromLatin1("RX00\xff\xfe" "0000073.5;"), ReplyKind::Level,
-                  QString::fromLatin1("\xff\xfe" "0000073.5")},
-        ReplyCase{"nulBytes", QString::fromLatin1("RX00\0\0\0\0\0\0\0\0\0\0\0;", 16), ReplyKind::Level,
-                  QString::fromLatin1("\0\0\0\0\0\0\0\0\0\0\0", 11)}),
+    ::testing::Values(ReplyCase{"frequency", QStringLiteral("FX0000007074000;"),
+                                ReplyKind::Frequency, QStringLiteral("00007074000")},
+                      ReplyCase{"level", QStringLiteral("RX00-00000073.5;"), ReplyKind::Level,
+                                QStringLiteral("-00000073.5")},
+                      ReplyCase{"levelWithComma", QStringLiteral("RX03-00000073,5;"),
+                                ReplyKind::Level, QStringLiteral("-00000073,5")},
+                      // Only what precedes the first ';' counts; the rest of the text is discarded.
+                      ReplyCase{"twoInOneText", QStringLiteral("RX00-00000073.5;FX0000007074000;"),
+                                ReplyKind::Level, QStringLiteral("-00000073.5")},
+                      ReplyCase{"firstHalfOfSplit", QStringLiteral("RX00-0000"), {}, {}},
+                      ReplyCase{"secondHalfOfSplit", QStringLiteral("0073.5;"), {}, {}},
+                      ReplyCase{"lowerCase", QStringLiteral("rx00-00000073.5;"), {}, {}},
+                      ReplyCase{"fieldNotDigit", QStringLiteral("RX0a-00000073.5;"), {}, {}},
+                      ReplyCase{"fieldBlank", QStringLiteral("RX 0-00000073.5;"), {}, {}},
+                      ReplyCase{"fieldSign", QStringLiteral("RX+0-00000073.5;"), {}, {}},
+                      ReplyCase{"valueTooShort", QStringLiteral("RX00-73.5;"), {}, {}},
+                      ReplyCase{"valueTooLong", QStringLiteral("RX00-000000073.5;"), {}, {}},
+                      ReplyCase{"semicolonAlone", QStringLiteral(";"), {}, {}},
+                      ReplyCase{"threeCharacters", QStringLiteral("RX0;"), {}, {}},
+                      ReplyCase{"noSemicolon", QStringLiteral("RX00-00000073.5"), {}, {}},
+                      ReplyCase{"empty", QString(), {}, {}},
+                      ReplyCase{"unknownCommand", QStringLiteral("ZX00-00000073.5;"), {}, {}},
+                      ReplyCase{"halfACommand", QStringLiteral("R000-00000073.5;"), {}, {}},
+                      ReplyCase{"highBytes",
+                                QString::fromLatin1("RX00\xff\xfe"
+                                                    "0000073.5;"),
+                                ReplyKind::Level,
+                                QString::fromLatin1("\xff\xfe"
+                                                    "0000073.5")},
+                      ReplyCase{"nulBytes", QString::fromLatin1("RX00\0\0\0\0\0\0\0\0\0\0\0;", 16),
+                                ReplyKind::Level,
+                                QString::fromLatin1("\0\0\0\0\0\0\0\0\0\0\0", 11)}),
     [](const ::testing::TestParamInfo<ReplyCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -52,9 +52,10 @@ protected:
 
     void countReplies()
     {
-        QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [this](link::ReplyKind kind) {
-            ++(kind == link::ReplyKind::Level ? levelReplies : frequencyReplies);
-        });
+        QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(),
+                         [this](link::ReplyKind kind) {
+                             ++(kind == link::ReplyKind::Level ? levelReplies : frequencyReplies);
+                         });
     }
 
     ScriptedHost host;
@@ -83,7 +84,8 @@ TEST_F(LinkTest, LevelEveryTwentyMillisecondsEachFollowedAtOnceByFrequency)
     tick(100);
     QList<QByteArray> expected;
     for (int i = 0; i < 50; ++i)
-        expected << "RX00;" << "FX00;";
+        expected << "RX00;"
+                 << "FX00;";
     EXPECT_EQ(host.requests, expected);
     EXPECT_EQ(handled(link::ReplyKind::Level), 50);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), 50);
@@ -317,7 +319,8 @@ struct StreamCase {
     bool linkReady; // the host has answered all it was asked
 };
 
-class StreamTest : public LinkTest, public ::testing::WithParamInterface<StreamCase> {};
+class StreamTest : public LinkTest, public ::testing::WithParamInterface<StreamCase>
+{ };
 
 TEST_P(StreamTest, EveryCompleteReplyIsHandledInOrder)
 {
@@ -335,10 +338,13 @@ TEST_P(StreamTest, EveryCompleteReplyIsHandledInOrder)
     };
     countReplies();
     silentTick(2);
-    pumpUntil([&] { return handled(link::ReplyKind::Frequency) == c.frequencyReplies
-                           && handled(link::ReplyKind::Level) == c.levelReplies
-                           && meter->Cycle.LinkReady == c.linkReady; },
-              1s);
+    pumpUntil(
+        [&] {
+            return handled(link::ReplyKind::Frequency) == c.frequencyReplies
+                && handled(link::ReplyKind::Level) == c.levelReplies
+                && meter->Cycle.LinkReady == c.linkReady;
+        },
+        1s);
     EXPECT_EQ(handled(link::ReplyKind::Level), c.levelReplies);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), c.frequencyReplies);
     EXPECT_EQ(meter->Cycle.LinkReady, c.linkReady);
@@ -352,15 +358,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StreamCase{"oneEach", {kLevel}, kFrequency, 1, 1, true},
         StreamCase{"levelInTwoReads", {"RX00-0000", "0073.5;"}, kFrequency, 1, 1, true},
-        StreamCase{"levelInManyReads", {"R", "X", "00-", "00000073", ".", "5", ";"}, kFrequency, 1, 1, true},
+        StreamCase{"levelInManyReads",
+                   {"R", "X", "00-", "00000073", ".", "5", ";"},
+                   kFrequency,
+                   1,
+                   1,
+                   true},
         StreamCase{"bothInOneRead", {kLevel + kFrequency}, {}, 1, 1, true},
         StreamCase{"bothAndAHalfInOneRead", {kLevel + kFrequency + "RX00-00"}, {}, 1, 1, true},
         // The first reply answers the request, good or bad; what follows answers nothing, and
         // the newest good level of it still shows.
-        StreamCase{"garbageFirst", {QByteArray("\0\0xx;rx00-00000073.5;RX0;", 25) + kLevel}, kFrequency, 1, 0, true},
+        StreamCase{"garbageFirst",
+                   {QByteArray("\0\0xx;rx00-00000073.5;RX0;", 25) + kLevel},
+                   kFrequency,
+                   1,
+                   0,
+                   true},
         StreamCase{"wrongLengthThenGood", {"RX00-73.5;" + kLevel}, kFrequency, 1, 0, true},
         StreamCase{"babbleIsDropped", {QByteArray(5000, 'A'), kLevel}, kFrequency, 1, 1, true},
-        StreamCase{"babbleSwallowsHalfAReply", {"RX00-0000" + QByteArray(5000, 'A'), "0073.5;"}, kFrequency, 0, 0, true},
+        StreamCase{"babbleSwallowsHalfAReply",
+                   {"RX00-0000" + QByteArray(5000, 'A'), "0073.5;"},
+                   kFrequency,
+                   0,
+                   0,
+                   true},
         StreamCase{"noFrequencyAnswer", {kLevel}, {}, 1, 0, false}),
     [](const ::testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
 
@@ -369,7 +390,8 @@ struct ErrorCase {
     const char *status;
 };
 
-class ErrorTextTest : public LinkTest, public ::testing::WithParamInterface<ErrorCase> {};
+class ErrorTextTest : public LinkTest, public ::testing::WithParamInterface<ErrorCase>
+{ };
 
 TEST_P(ErrorTextTest, StatusByErrorCodeAndTheHint)
 {
@@ -383,9 +405,8 @@ TEST_P(ErrorTextTest, StatusByErrorCodeAndTheHint)
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextTest,
                          ::testing::Values(ErrorCase{10049, "Socket Error"},
                                            ErrorCase{10060, "Socket TimeOut"},
-                                           ErrorCase{10061, "Check Ip Addr."},
-                                           ErrorCase{10065, ""}, ErrorCase{11001, ""},
-                                           ErrorCase{10050, ""}));
+                                           ErrorCase{10061, "Check Ip Addr."}, ErrorCase{10065, ""},
+                                           ErrorCase{11001, ""}, ErrorCase{10050, ""}));
 
 // A meter that tries to connect to `hostText`:`port` and what its status line ends up with.
 class FailedOpenTest : public ::testing::Test
@@ -418,7 +439,8 @@ TEST_F(FailedOpenTest, RefusedConnectionSaysCheckTheAddress)
     }
     const auto meter = openTo(QStringLiteral("127.0.0.1"), closedPort);
     ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("Click Right Mouse button!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
+              QStringLiteral("Click Right Mouse button!"));
     EXPECT_FALSE(meter->Cycle.LinkReady);
     EXPECT_FALSE(meter->tmrTick.isActive());
 }

@@ -19,7 +19,8 @@ bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return true;
 }
 
-ScriptedHost::ScriptedHost() : answer(realReply)
+ScriptedHost::ScriptedHost()
+    : answer(realReply)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedHost::onConnection);

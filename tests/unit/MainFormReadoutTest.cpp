@@ -55,7 +55,8 @@ struct LevelCase {
     TColor colour;
 };
 
-class LevelTextTest : public ReadoutTest, public ::testing::WithParamInterface<LevelCase> {};
+class LevelTextTest : public ReadoutTest, public ::testing::WithParamInterface<LevelCase>
+{ };
 
 TEST_P(LevelTextTest, StatusLineUnderBothDecimalMarks)
 {
@@ -76,14 +77,14 @@ TEST_P(LevelTextTest, StatusLineUnderBothDecimalMarks)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelTextTest,
-    ::testing::Values(
-        LevelCase{"-00000130.0", true, "S0 -121.1 dBm", "S0 -121,1 dBm", clGreen},
-        LevelCase{"-00000073.0", true, "S9 -73.0 dBm", "S9 -73,0 dBm", clGreen},
-        LevelCase{"-00000072.9", true, "S9 -72.9 dBm", "S9 -72,9 dBm", clRed},
-        LevelCase{"-00000073.1", true, "S8 -73.1 dBm", "S8 -73,1 dBm", clGreen},
-        LevelCase{"-00000073,1", true, "S8 -73.1 dBm", "S8 -73,1 dBm", clGreen},
-        LevelCase{"-00000023.0", false, "S9+60 -23.0 dBm", "S9+60 -23,0 dBm", clWhite},
-        LevelCase{"+00000000.0", false, "S9+60 0.0 dBm", "S9+60 0,0 dBm", clWhite}));
+    ::testing::Values(LevelCase{"-00000130.0", true, "S0 -121.1 dBm", "S0 -121,1 dBm", clGreen},
+                      LevelCase{"-00000073.0", true, "S9 -73.0 dBm", "S9 -73,0 dBm", clGreen},
+                      LevelCase{"-00000072.9", true, "S9 -72.9 dBm", "S9 -72,9 dBm", clRed},
+                      LevelCase{"-00000073.1", true, "S8 -73.1 dBm", "S8 -73,1 dBm", clGreen},
+                      LevelCase{"-00000073,1", true, "S8 -73.1 dBm", "S8 -73,1 dBm", clGreen},
+                      LevelCase{"-00000023.0", false, "S9+60 -23.0 dBm", "S9+60 -23,0 dBm",
+                                clWhite},
+                      LevelCase{"+00000000.0", false, "S9+60 0.0 dBm", "S9+60 0,0 dBm", clWhite}));
 
 TEST_F(ReadoutTest, LevelIsParsedWithEitherMarkUnderEitherLocale)
 {
@@ -97,7 +98,8 @@ TEST_F(ReadoutTest, LevelIsParsedWithEitherMarkUnderEitherLocale)
 TEST_F(ReadoutTest, LevelThatDoesNotConvertLeavesTheTargetAndAnEmptyStatus)
 {
     meter->HandleLevel(0, 0, QStringLiteral("-00000080.0"));
-    for (const char *bad : {"-000000x0.0", "          -", "1e999999999", "        nan", "-0000-080.0"}) {
+    for (const char *bad :
+         {"-000000x0.0", "          -", "1e999999999", "        nan", "-0000-080.0"}) {
         EXPECT_THROW(meter->HandleLevel(0, 0, QString::fromLatin1(bad)), ConvertError) << bad;
         EXPECT_EQ(meter->Needles.LevelTarget, -80.0f) << bad;
         EXPECT_TRUE(status()->Value().isEmpty()) << bad;
@@ -121,7 +123,8 @@ struct FrequencyCase {
     const char *line;
 };
 
-class FrequencyLineTest : public ReadoutTest, public ::testing::WithParamInterface<FrequencyCase> {};
+class FrequencyLineTest : public ReadoutTest, public ::testing::WithParamInterface<FrequencyCase>
+{ };
 
 TEST_P(FrequencyLineTest, GroupedWithOffsetAndVisibility)
 {
@@ -145,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FrequencyCase{"00000000999", true, 0, true, "999Hz"},
                       FrequencyCase{"00000001000", true, 0, true, "1.000Hz"},
                       FrequencyCase{"99999999999", true, 0, true, "99.999.999.999Hz"},
-                      FrequencyCase{"00000000000", true, kMax, true, "18.446.744.073.709.551.615Hz"},
+                      FrequencyCase{"00000000000", true, kMax, true,
+                                    "18.446.744.073.709.551.615Hz"},
                       // The offset wraps modulo 2^64.
                       FrequencyCase{"00000000002", true, kMax, true, "1Hz"},
                       FrequencyCase{"00007074000", true, 100000000, false, ""}));
@@ -226,7 +230,8 @@ struct LocaleCase {
     char mark;
 };
 
-class ReadoutLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+class ReadoutLocaleTest : public ::testing::TestWithParam<LocaleCase>
+{ };
 
 TEST_P(ReadoutLocaleTest, OnlyTheDecimalMarkFollowsTheLocale)
 {

@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QWindow>
 
-
 #include <gtest/gtest.h>
 
 namespace dialora {
@@ -52,10 +51,10 @@ TEST_F(MenuTest, ItemsInTheirOrder)
     for (QAction *item : meter->PopupMenu1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     // Captions of the switches are those the start-up refresh gave them from the defaults.
-    EXPECT_EQ(captions, (QStringList{"&Help", "&Setup", "&dBm text", "&Minimize",
-                                     "Qrg Visible Off", "Qrg Offset Off", "Needle Peak On",
-                                     "Select &Receiver", "Lock Window", "On Top Off", "-",
-                                     "&Exit"}));
+    EXPECT_EQ(captions,
+              (QStringList{"&Help", "&Setup", "&dBm text", "&Minimize", "Qrg Visible Off",
+                           "Qrg Offset Off", "Needle Peak On", "Select &Receiver", "Lock Window",
+                           "On Top Off", "-", "&Exit"}));
     QStringList receivers;
     for (QAction *item : meter->Items.Receiver->actions())
         receivers << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
@@ -73,7 +72,8 @@ struct SwitchCase {
     bool checkMark; // the item shows the state with a check mark
 };
 
-class SwitchTest : public MenuTest, public ::testing::WithParamInterface<SwitchCase> {};
+class SwitchTest : public MenuTest, public ::testing::WithParamInterface<SwitchCase>
+{ };
 
 TEST_P(SwitchTest, EachClickFlipsTheSettingCaptionAndCheckMark)
 {
@@ -93,14 +93,20 @@ using Items = TMainForm::MenuItems;
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, SwitchTest,
-    ::testing::Values(
-        SwitchCase{"stayOnTop", &Items::StayOnTop, &TMeterSettings::StayOnTop, "On Top Off", "On Top On", true},
-        SwitchCase{"lock", &Items::LockWindow, &TMeterSettings::WindowLocked, "Unlock Window", "Lock Window", true},
-        SwitchCase{"peak", &Items::NeedlePeakIs, &TMeterSettings::PeakActive, "Needle Peak Off", "Needle Peak On", true},
-        SwitchCase{"offset", &Items::QrgOffsetIs, &TMeterSettings::QrgOffsetOn, "Qrg Offset Off", "Qrg Offset On", true},
-        SwitchCase{"visible", &Items::QrgVisibleIs, &TMeterSettings::QrgVisible, "Qrg Visible Off", "Qrg Visible On", true},
-        SwitchCase{"dbmText", &Items::On1, &TMeterSettings::dBmTextOn, "Off", "On", true},
-        SwitchCase{"dbmColour", &Items::SelectDBColor1, &TMeterSettings::dBmTextBicolor, "White", "Bicolor", false}),
+    ::testing::Values(SwitchCase{"stayOnTop", &Items::StayOnTop, &TMeterSettings::StayOnTop,
+                                 "On Top Off", "On Top On", true},
+                      SwitchCase{"lock", &Items::LockWindow, &TMeterSettings::WindowLocked,
+                                 "Unlock Window", "Lock Window", true},
+                      SwitchCase{"peak", &Items::NeedlePeakIs, &TMeterSettings::PeakActive,
+                                 "Needle Peak Off", "Needle Peak On", true},
+                      SwitchCase{"offset", &Items::QrgOffsetIs, &TMeterSettings::QrgOffsetOn,
+                                 "Qrg Offset Off", "Qrg Offset On", true},
+                      SwitchCase{"visible", &Items::QrgVisibleIs, &TMeterSettings::QrgVisible,
+                                 "Qrg Visible Off", "Qrg Visible On", true},
+                      SwitchCase{"dbmText", &Items::On1, &TMeterSettings::dBmTextOn, "Off", "On",
+                                 true},
+                      SwitchCase{"dbmColour", &Items::SelectDBColor1,
+                                 &TMeterSettings::dBmTextBicolor, "White", "Bicolor", false}),
     [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, SwitchesActOnTheWindowAndTheGauge)
@@ -249,17 +255,15 @@ TEST_F(DragTest, GaugeEventsDriveTheDragAndOtherEventsPassUntouched)
 
     const QPointF press(40, 30);
     const QPointF pressOnScreen = QPointF(meter->pos()) + press;
-    QMouseEvent down(QEvent::MouseButtonPress, press, pressOnScreen, Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, press, pressOnScreen, Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &down);
     EXPECT_TRUE(meter->Dragging);
-    QMouseEvent move(QEvent::MouseMove, press + QPointF(30, -10),
-                     pressOnScreen + QPointF(30, -10), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, press + QPointF(30, -10), pressOnScreen + QPointF(30, -10),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &move);
     QMouseEvent up(QEvent::MouseButtonRelease, press + QPointF(30, -10),
-                   pressOnScreen + QPointF(30, -10), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
+                   pressOnScreen + QPointF(30, -10), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &up);
     EXPECT_FALSE(meter->Dragging);
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
@@ -302,7 +306,8 @@ protected:
     {
         const QPoint delta = hostTopLeft - QPoint(host().rect.left, host().rect.top);
         cursor += delta;
-        host().rect = {hostTopLeft.x(), hostTopLeft.y(), hostTopLeft.x() + 500, hostTopLeft.y() + 400};
+        host().rect = {hostTopLeft.x(), hostTopLeft.y(), hostTopLeft.x() + 500,
+                       hostTopLeft.y() + 400};
         mouse(512, repeats);
     }
 
@@ -425,8 +430,7 @@ struct HookCostCase {
 };
 
 class HookCostTest : public FollowTest, public ::testing::WithParamInterface<HookCostCase>
-{
-};
+{ };
 
 TEST_P(HookCostTest, OnlyMessagesThatUseTheHostAskForIt)
 {

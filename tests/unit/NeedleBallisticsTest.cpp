@@ -17,7 +17,8 @@ struct ApproachCase {
     QList<float> shown; // after each step, up to the target
 };
 
-class NeedleApproachTest : public ::testing::TestWithParam<ApproachCase> {};
+class NeedleApproachTest : public ::testing::TestWithParam<ApproachCase>
+{ };
 
 // 4 dB steps while more than 10 dB away, 2 dB while more than 5, then 1 dB, never past the
 // target; the level needle stands at the scale units of the level shown.
@@ -42,12 +43,12 @@ TEST_P(NeedleApproachTest, StepsTowardTheTargetAndLandsOnIt)
 INSTANTIATE_TEST_SUITE_P(
     Approaches, NeedleApproachTest,
     ::testing::Values(
-        ApproachCase{"Rising", -121, -100,
-                     {-117, -113, -109, -107, -105, -104, -103, -102, -101, -100}},
+        ApproachCase{
+            "Rising", -121, -100, {-117, -113, -109, -107, -105, -104, -103, -102, -101, -100}},
         ApproachCase{"Falling", -50, -73, {-54, -58, -62, -66, -68, -69, -70, -71, -72, -73}},
         ApproachCase{"RisingOntoAFraction", -121, -120.5f, {-120.5f}},
-        ApproachCase{"FallingOntoAFraction", -100, -106.25f,
-                     {-102, -103, -104, -105, -106, -106.25f}},
+        ApproachCase{
+            "FallingOntoAFraction", -100, -106.25f, {-102, -103, -104, -105, -106, -106.25f}},
         // No level below the floor is shown.
         ApproachCase{"BelowTheFloor", -119, -130, {-120, -121}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -71,7 +72,8 @@ struct PeakCase {
     bool resetDueAfter;
 };
 
-class PeakNeedleTest : public ::testing::TestWithParam<PeakCase> {};
+class PeakNeedleTest : public ::testing::TestWithParam<PeakCase>
+{ };
 
 // The level needle stays at -73 dBm, 55 scale units, while the peak needle takes one step.
 TEST_P(PeakNeedleTest, OneStep)

@@ -20,8 +20,7 @@ struct QueueCase {
 };
 
 class PostedMessageQueueTest : public ::testing::TestWithParam<QueueCase>
-{
-};
+{ };
 
 TEST_P(PostedMessageQueueTest, MotionInARowIsHandledOnceAtItsLastPosition)
 {
@@ -47,13 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {mouse(MouseMove, {3, 4})}},
         // A move before a press or a release keeps its place: the release must find the
         // meter where the last move before it put it.
-        QueueCase{"aroundButtons",
-                  {mouse(MouseMove, {1, 1}), mouse(LeftButtonDown, {1, 1}),
-                   mouse(MouseMove, {5, 5}), mouse(MouseMove, {9, 9}),
-                   mouse(LeftButtonUp, {9, 9}), mouse(MouseMove, {10, 10})},
-                  {mouse(MouseMove, {1, 1}), mouse(LeftButtonDown, {1, 1}),
-                   mouse(MouseMove, {9, 9}), mouse(LeftButtonUp, {9, 9}),
-                   mouse(MouseMove, {10, 10})}},
+        QueueCase{
+            "aroundButtons",
+            {mouse(MouseMove, {1, 1}), mouse(LeftButtonDown, {1, 1}), mouse(MouseMove, {5, 5}),
+             mouse(MouseMove, {9, 9}), mouse(LeftButtonUp, {9, 9}), mouse(MouseMove, {10, 10})},
+            {mouse(MouseMove, {1, 1}), mouse(LeftButtonDown, {1, 1}), mouse(MouseMove, {9, 9}),
+             mouse(LeftButtonUp, {9, 9}), mouse(MouseMove, {10, 10})}},
         QueueCase{"repeatedButtonsStay",
                   {mouse(LeftButtonDown, {1, 1}), mouse(LeftButtonDown, {1, 1})},
                   {mouse(LeftButtonDown, {1, 1}), mouse(LeftButtonDown, {1, 1})}},

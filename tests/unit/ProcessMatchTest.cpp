@@ -12,7 +12,8 @@ struct MatchCase {
     bool matches;
 };
 
-class ProcessMatchTest : public ::testing::TestWithParam<MatchCase> {};
+class ProcessMatchTest : public ::testing::TestWithParam<MatchCase>
+{ };
 
 TEST_P(ProcessMatchTest, ComparesWholeNamesCaseSensitively)
 {
@@ -30,7 +31,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{{"ObrinRGX2"}, "ObrinRGX.exe", false},
                       MatchCase{{"ObrinRGX.exe"}, "ObrinRGX", false},
                       MatchCase{{"Dialora"}, "Dialora.exe", true},
-                      MatchCase{{}, "Dialora.exe", false},
-                      MatchCase{{""}, ".exe", false}));
+                      MatchCase{{}, "Dialora.exe", false}, MatchCase{{""}, ".exe", false}));
 
 } // namespace

@@ -16,7 +16,8 @@ struct SUnitCase {
     const char *label;
 };
 
-class SUnitTest : public ::testing::TestWithParam<SUnitCase> {};
+class SUnitTest : public ::testing::TestWithParam<SUnitCase>
+{ };
 
 TEST_P(SUnitTest, LabelOfEachBand)
 {
@@ -80,19 +81,22 @@ struct GroupCase {
     const char *text;
 };
 
-class GroupThousandsTest : public ::testing::TestWithParam<GroupCase> {};
+class GroupThousandsTest : public ::testing::TestWithParam<GroupCase>
+{ };
 
 TEST_P(GroupThousandsTest, PointsBetweenGroupsOfThree)
 {
     EXPECT_EQ(GroupThousands(GetParam().value), QString::fromLatin1(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, GroupThousandsTest,
-    ::testing::Values(GroupCase{0, "0"}, GroupCase{999, "999"}, GroupCase{1000, "1.000"},
-                      GroupCase{7074000, "7.074.000"}, GroupCase{99999999999, "99.999.999.999"},
-                      GroupCase{123456789012345, "123.456.789.012.345"},
-                      GroupCase{1234567890123456, "1.234.567.890.123.456"},
-                      GroupCase{std::numeric_limits<quint64>::max(), "18.446.744.073.709.551.615"}));
+INSTANTIATE_TEST_SUITE_P(Values, GroupThousandsTest,
+                         ::testing::Values(GroupCase{0, "0"}, GroupCase{999, "999"},
+                                           GroupCase{1000, "1.000"},
+                                           GroupCase{7074000, "7.074.000"},
+                                           GroupCase{99999999999, "99.999.999.999"},
+                                           GroupCase{123456789012345, "123.456.789.012.345"},
+                                           GroupCase{1234567890123456, "1.234.567.890.123.456"},
+                                           GroupCase{std::numeric_limits<quint64>::max(),
+                                                     "18.446.744.073.709.551.615"}));
 
 } // namespace

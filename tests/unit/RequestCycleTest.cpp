@@ -76,8 +76,7 @@ TEST_F(RequestCycleTest, LevelThenFrequencyThenTheNextLevelOnTheReadInterval)
 // The meter may fail to send a due request; the cycle does not ask for it again by itself.
 TEST_F(RequestCycleTest, ADueRequestIsAskedForOnce)
 {
-    while (!tick().sendRequest) {
-    }
+    while (!tick().sendRequest) { }
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(tick().sendRequest) << "tick " << i;
     EXPECT_FALSE(cycle.RequestPending);
@@ -102,8 +101,7 @@ struct UnaskedCase {
 };
 
 class UnaskedReplyTest : public RequestCycleTest, public ::testing::WithParamInterface<UnaskedCase>
-{
-};
+{ };
 
 // The owed reply is the next the host sends; a reply that fails the checks is taken as it.
 TEST_P(UnaskedReplyTest, OnlyTheOwedKindOrABadReplyAnswers)
@@ -125,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         UnaskedCase{"BadWithNothingOwed", false, ReplyKind::Level, std::nullopt, false},
         UnaskedCase{"LevelOwed", true, ReplyKind::Level, ReplyKind::Level, true},
-        UnaskedCase{"FrequencyWhileLevelOwed", true, ReplyKind::Level, ReplyKind::Frequency,
-                    false},
+        UnaskedCase{"FrequencyWhileLevelOwed", true, ReplyKind::Level, ReplyKind::Frequency, false},
         UnaskedCase{"BadWhileLevelOwed", true, ReplyKind::Level, std::nullopt, true},
         UnaskedCase{"FrequencyOwed", true, ReplyKind::Frequency, ReplyKind::Frequency, true},
         UnaskedCase{"LevelWhileFrequencyOwed", true, ReplyKind::Frequency, ReplyKind::Level,
@@ -156,8 +153,7 @@ struct TimeOutCase {
 };
 
 class ReplyTimeOutTest : public RequestCycleTest, public ::testing::WithParamInterface<TimeOutCase>
-{
-};
+{ };
 
 // Ticks after the request: given up at 1000 ms, lost at 1500 ms, or at once when the reply came
 // garbled; once lost, the level request goes out again on the same tick.
@@ -190,13 +186,12 @@ TEST_P(ReplyTimeOutTest, GivenUpThenLost)
     EXPECT_FALSE(cycle.RequestAbandoned);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, ReplyTimeOutTest,
-    ::testing::Values(TimeOutCase{"LevelSilent", false, false, 100, 150},
-                      TimeOutCase{"LevelGarbled", false, true, 100, 100},
-                      TimeOutCase{"FrequencySilent", true, false, 100, 150},
-                      TimeOutCase{"FrequencyGarbled", true, true, 100, 100}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, ReplyTimeOutTest,
+                         ::testing::Values(TimeOutCase{"LevelSilent", false, false, 100, 150},
+                                           TimeOutCase{"LevelGarbled", false, true, 100, 100},
+                                           TimeOutCase{"FrequencySilent", true, false, 100, 150},
+                                           TimeOutCase{"FrequencyGarbled", true, true, 100, 100}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A reply that comes after the time-out but before it counts as lost is shown, and asks for
 // nothing more: the next level request waits for the tick.

@@ -14,9 +14,9 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -46,8 +46,9 @@ protected:
     QString text(QLabel *label) const { return label->text(); }
     int boxes(const char *text) const
     {
-        return int(std::count_if(desktop.desktop.boxes.begin(), desktop.desktop.boxes.end(),
-                                 [&](const auto &box) { return box.first == QLatin1String(text); }));
+        return int(
+            std::count_if(desktop.desktop.boxes.begin(), desktop.desktop.boxes.end(),
+                          [&](const auto &box) { return box.first == QLatin1String(text); }));
     }
 
     // Typing into a field as the keyboard does: press and release of each character.
@@ -185,7 +186,8 @@ TEST_F(SetupFormTest, StoredHostNameIsReportedAndTheRestOfTheOpeningSkipped)
     QCoreApplication::processEvents();
     SetErrorDisplay({});
     ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported.first().startsWith(QStringLiteral("Bad IP address string given to component")));
+    EXPECT_TRUE(
+        reported.first().startsWith(QStringLiteral("Bad IP address string given to component")));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("KemSmeter Setup"));
     EXPECT_EQ(dialog->KemMaskEdit1->displayText(), QStringLiteral("111.111.111.111"))
         << "the offset field keeps its design text";
@@ -216,9 +218,9 @@ TEST_F(SetupFormTest, TheBarsAreTabStops)
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
             tabStops << w;
     }
-    const QList<QWidget *> expected{dialog->edRGXIpPort, dialog->ScrollBar1, dialog->ScrollBar2,
-                                    dialog->ScrollBar3, dialog->UpDownPrevious,
-                                    dialog->UpDownNext};
+    const QList<QWidget *> expected{dialog->edRGXIpPort,    dialog->ScrollBar1,
+                                    dialog->ScrollBar2,     dialog->ScrollBar3,
+                                    dialog->UpDownPrevious, dialog->UpDownNext};
     EXPECT_EQ(tabStops, expected);
 }
 

@@ -27,9 +27,15 @@ public:
     QString ReceiverName() const override { return QStringLiteral("Rx3"); }
     void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak) override
     {
-        calls << QStringLiteral("timings %1 %2 %3").arg(refreshNeedle).arg(readFromRgx).arg(resetPeak);
+        calls << QStringLiteral("timings %1 %2 %3")
+                     .arg(refreshNeedle)
+                     .arg(readFromRgx)
+                     .arg(resetPeak);
     }
-    void ApplySizeFactor(int xfactor) override { calls << QStringLiteral("factor %1").arg(xfactor); }
+    void ApplySizeFactor(int xfactor) override
+    {
+        calls << QStringLiteral("factor %1").arg(xfactor);
+    }
     void ResizeBy(int steps) override { calls << QStringLiteral("resize %1").arg(steps); }
     void ApplyOffset(quint64 offset) override { calls << QStringLiteral("offset %1").arg(offset); }
     void ReopenLink(const QString &host, int port) override
@@ -90,11 +96,12 @@ TEST_F(SetupOperationsTest, EachControlActsThroughItsOperation)
     dialog.ScrollBar3->setValue(3000);
     dialog.UpDownNext->click();
     dialog.UpDownNext->click(); // past the largest size: only the factor is held
-    EXPECT_EQ(takeCalls(), "timings 45 45 2000\n"
-                           "timings 45 45 3000\n"
-                           "factor 25\n"
-                           "resize 1\n"
-                           "factor 25");
+    EXPECT_EQ(takeCalls(),
+              "timings 45 45 2000\n"
+              "timings 45 45 3000\n"
+              "factor 25\n"
+              "resize 1\n"
+              "factor 25");
 }
 
 TEST_F(SetupOperationsTest, SaveReopensTheLinkAndEscPutsBackWhatWasThereAtOpening)
@@ -104,9 +111,10 @@ TEST_F(SetupOperationsTest, SaveReopensTheLinkAndEscPutsBackWhatWasThereAtOpenin
     dialog.edRGXIpPort->setText(QStringLiteral("7001"));
     takeCalls();
     dialog.btSave->click();
-    EXPECT_EQ(takeCalls(), "link 10.0.0.7:7001\n"
-                           "timings 20 30 2000\n"
-                           "offset 500");
+    EXPECT_EQ(takeCalls(),
+              "link 10.0.0.7:7001\n"
+              "timings 20 30 2000\n"
+              "offset 500");
 
     meter.settings.Xfactor = 23;
     meter.settings.TickReadFromRgx = 30;
@@ -115,9 +123,10 @@ TEST_F(SetupOperationsTest, SaveReopensTheLinkAndEscPutsBackWhatWasThereAtOpenin
     dialog.UpDownNext->click();
     takeCalls();
     dialog.btnEsc->click();
-    EXPECT_EQ(takeCalls(), "timings 20 30 2000\n"
-                           "factor 23\n"
-                           "offset 500");
+    EXPECT_EQ(takeCalls(),
+              "timings 20 30 2000\n"
+              "factor 23\n"
+              "offset 500");
 }
 
 } // namespace

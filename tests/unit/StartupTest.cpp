@@ -31,8 +31,8 @@ protected:
     {
         desktop.addProcess(1, QStringLiteral("init"));
         desktop.addProcess(kHostPid, QStringLiteral("ObrinRGX"));
-        desktop.addWindow({kHostWindow, kHostPid, QStringLiteral("Obrin RGX"), true,
-                           {100, 50, 600, 400}});
+        desktop.addWindow(
+            {kHostWindow, kHostPid, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
     }
 
     // Copies started one after another; this copy is the newest of them.
@@ -44,10 +44,7 @@ protected:
         }
     }
 
-    std::unique_ptr<TMainForm> start()
-    {
-        return std::make_unique<TMainForm>(desktop);
-    }
+    std::unique_ptr<TMainForm> start() { return std::make_unique<TMainForm>(desktop); }
 
     TText *receiverLabel(const TMainForm &form) { return form.KemSMeter1->Scale()->Text4(); }
 
@@ -99,8 +96,8 @@ struct IdentityCase {
     QByteArray levelRequest;
 };
 
-class ReceiverIdentityTest : public StartupTest,
-                             public ::testing::WithParamInterface<IdentityCase> {};
+class ReceiverIdentityTest : public StartupTest, public ::testing::WithParamInterface<IdentityCase>
+{ };
 
 TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
 {
@@ -178,7 +175,8 @@ struct StartOrderCase {
     const char *rxName;
 };
 
-class StartOrderTest : public StartupTest, public ::testing::WithParamInterface<StartOrderCase> {};
+class StartOrderTest : public StartupTest, public ::testing::WithParamInterface<StartOrderCase>
+{ };
 
 TEST_P(StartOrderTest, ReceiverIsTheCountOfCopiesStartedNoLater)
 {
@@ -201,18 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
         StartOrderCase{"newestOfThree", {{1000, 100}, {1001, 200}, {1002, 300}}, 1002, "Rx3"},
         // Not the lowest free receiver: copy 1 has ended, 2 and 3 still run.
         StartOrderCase{"afterCopyOneEnded", {{1001, 200}, {1002, 300}, {1003, 400}}, 1003, "Rx3"},
-        StartOrderCase{"sameTickLowestPid",
-                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1000, "Rx1"},
-        StartOrderCase{"sameTickThirdPid",
-                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1002, "Rx3"},
+        StartOrderCase{
+            "sameTickLowestPid", {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1000, "Rx1"},
+        StartOrderCase{
+            "sameTickThirdPid", {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1002, "Rx3"},
         StartOrderCase{"sameTickHighestPid",
-                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}}, 1003, "Rx4"},
+                       {{1000, 100}, {1001, 100}, {1002, 100}, {1003, 100}},
+                       1003,
+                       "Rx4"},
         // Process ids wrap around: the start time decides before the id.
         StartOrderCase{"olderWithHigherPid", {{30000, 100}, {200, 101}}, 30000, "Rx1"},
         StartOrderCase{"newerWithLowerPid", {{30000, 100}, {200, 101}}, 200, "Rx2"},
-        StartOrderCase{"olderCopyListedLater", {{1000, 300}, {1001, 100}, {1002, 200}}, 1002,
-                       "Rx2"}),
-    [](const ::testing::TestParamInfo<StartOrderCase> &info) { return std::string(info.param.name); });
+        StartOrderCase{
+            "olderCopyListedLater", {{1000, 300}, {1001, 100}, {1002, 200}}, 1002, "Rx2"}),
+    [](const ::testing::TestParamInfo<StartOrderCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(StartupTest, FifthOfFiveCopiesStartedTogetherEndsWithCodeOne)
 {
@@ -228,11 +230,12 @@ struct PlacementCase {
     const char *name;
     std::optional<WindowRect> host; // nothing: the host has no window
     QPoint expected;
-    QPoint storedOffset; // host minus meter, as the settings file holds it
+    QPoint storedOffset;            // host minus meter, as the settings file holds it
     QRect screen{0, 0, 1280, 1024}; // the primary monitor
 };
 
-class PlacementTest : public StartupTest, public ::testing::WithParamInterface<PlacementCase> {};
+class PlacementTest : public StartupTest, public ::testing::WithParamInterface<PlacementCase>
+{ };
 
 TEST_P(PlacementTest, BesideTheHostAndOnTheScreen)
 {
@@ -262,10 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlacementCase{"atHost", WindowRect{300, 200, 800, 600}, {300, 200}, {}},
                       PlacementCase{"leftOfScreen", WindowRect{-50, 20, 450, 420}, {0, 20}, {}},
                       PlacementCase{"aboveScreen", WindowRect{40, -30, 450, 420}, {40, 0}, {}},
-                      PlacementCase{"pastRightEdge", WindowRect{1200, 20, 1700, 420}, {1017, 20}, {}},
+                      PlacementCase{
+                          "pastRightEdge", WindowRect{1200, 20, 1700, 420}, {1017, 20}, {}},
                       PlacementCase{"pastBottom", WindowRect{10, 1000, 500, 1400}, {10, 920}, {}},
                       PlacementCase{"noHostWindow", std::nullopt, {0, 0}, {}}),
-    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlacementCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // Offsets at the ends of the 32-bit range, and hosts far off, put the meter far beyond any
 // screen before it is kept on the primary monitor.
@@ -275,17 +281,21 @@ constexpr WindowRect kHost{300, 200, 780, 500};
 
 INSTANTIATE_TEST_SUITE_P(
     StoredOffsets, PlacementTest,
-    ::testing::Values(
-        PlacementCase{"smallestOffset", kHost, {1017, 920}, kMinOffset},
-        PlacementCase{"largestOffset", kHost, {0, 0}, kMaxOffset},
-        PlacementCase{"noHostWindowSmallestOffset", std::nullopt, {1017, 920}, kMinOffset},
-        PlacementCase{"hostFarRightSmallestOffset",
-                      WindowRect{INT_MAX - 500, INT_MAX - 400, INT_MAX, INT_MAX}, {1017, 920},
-                      kMinOffset},
-        PlacementCase{"hostFarLeftLargestOffset",
-                      WindowRect{INT_MIN, INT_MIN, INT_MIN + 500, INT_MIN + 400}, {0, 0},
-                      kMaxOffset}),
-    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(PlacementCase{"smallestOffset", kHost, {1017, 920}, kMinOffset},
+                      PlacementCase{"largestOffset", kHost, {0, 0}, kMaxOffset},
+                      PlacementCase{
+                          "noHostWindowSmallestOffset", std::nullopt, {1017, 920}, kMinOffset},
+                      PlacementCase{"hostFarRightSmallestOffset",
+                                    WindowRect{INT_MAX - 500, INT_MAX - 400, INT_MAX, INT_MAX},
+                                    {1017, 920},
+                                    kMinOffset},
+                      PlacementCase{"hostFarLeftLargestOffset",
+                                    WindowRect{INT_MIN, INT_MIN, INT_MIN + 500, INT_MIN + 400},
+                                    {0, 0},
+                                    kMaxOffset}),
+    [](const ::testing::TestParamInfo<PlacementCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // The primary monitor is a rectangle of the whole desktop, not always at its origin.
 constexpr QRect kPrimaryRightOfOrigin(1280, 0, 800, 600);
@@ -294,23 +304,40 @@ INSTANTIATE_TEST_SUITE_P(
     PrimaryMonitors, PlacementTest,
     ::testing::Values(
         // 800 x 600 with a second monitor right of it: the meter stays on the primary one.
-        PlacementCase{"primaryOfTwo", WindowRect{850, 550, 1330, 850}, {537, 496}, {},
-                      QRect(0, 0, 800, 600)},
-        PlacementCase{"hostLeftOfAPrimaryRightOfTheOrigin", kHost, {1280, 200}, {},
+        PlacementCase{
+            "primaryOfTwo", WindowRect{850, 550, 1330, 850}, {537, 496}, {}, QRect(0, 0, 800, 600)},
+        PlacementCase{
+            "hostLeftOfAPrimaryRightOfTheOrigin", kHost, {1280, 200}, {}, kPrimaryRightOfOrigin},
+        PlacementCase{"hostPastAPrimaryRightOfTheOrigin",
+                      WindowRect{2000, 550, 2480, 850},
+                      {1817, 496},
+                      {},
                       kPrimaryRightOfOrigin},
-        PlacementCase{"hostPastAPrimaryRightOfTheOrigin", WindowRect{2000, 550, 2480, 850},
-                      {1817, 496}, {}, kPrimaryRightOfOrigin},
-        PlacementCase{"smallestOffsetOnAPrimaryRightOfTheOrigin", kHost, {1817, 496},
-                      kMinOffset, kPrimaryRightOfOrigin},
-        PlacementCase{"largestOffsetOnAPrimaryRightOfTheOrigin", kHost, {1280, 0}, kMaxOffset,
+        PlacementCase{"smallestOffsetOnAPrimaryRightOfTheOrigin",
+                      kHost,
+                      {1817, 496},
+                      kMinOffset,
                       kPrimaryRightOfOrigin},
-        PlacementCase{"primaryAboveAndLeftOfTheOrigin", WindowRect{100, 100, 580, 400},
-                      {-263, -104}, {}, QRect(-800, -600, 800, 600)},
+        PlacementCase{"largestOffsetOnAPrimaryRightOfTheOrigin",
+                      kHost,
+                      {1280, 0},
+                      kMaxOffset,
+                      kPrimaryRightOfOrigin},
+        PlacementCase{"primaryAboveAndLeftOfTheOrigin",
+                      WindowRect{100, 100, 580, 400},
+                      {-263, -104},
+                      {},
+                      QRect(-800, -600, 800, 600)},
         // Left edge first, then right: a meter wider and taller than the screen ends flush
         // with its right and bottom edges.
-        PlacementCase{"screenSmallerThanTheMeter", WindowRect{50, 50, 530, 350}, {-63, -4}, {},
+        PlacementCase{"screenSmallerThanTheMeter",
+                      WindowRect{50, 50, 530, 350},
+                      {-63, -4},
+                      {},
                       QRect(0, 0, 200, 100)}),
-    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlacementCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(StartupTest, WindowIsBorderless)
 {

@@ -11,7 +11,10 @@ namespace {
 class FreshSettingsFolder : public ::testing::EmptyTestEventListener
 {
 public:
-    explicit FreshSettingsFolder(QString path) : m_path(std::move(path)) {}
+    explicit FreshSettingsFolder(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     void OnTestStart(const ::testing::TestInfo &) override
     {

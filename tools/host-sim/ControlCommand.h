@@ -12,15 +12,27 @@
 namespace obrin {
 
 struct ControlCommand {
-    enum class Kind { Empty, Error, Fault, Level, Drift, Frequency, Delay, DropAfter, ResetConnections, Stats,
-                      CloseWindow, Quit };
+    enum class Kind {
+        Empty,
+        Error,
+        Fault,
+        Level,
+        Drift,
+        Frequency,
+        Delay,
+        DropAfter,
+        ResetConnections,
+        Stats,
+        CloseWindow,
+        Quit
+    };
     Kind kind = Kind::Empty;
     FaultMode fault = FaultMode::None;
     double level = 0.0;
     int receiver = 0; // 0..3
     std::uint64_t hertz = 0;
-    int number = 0;   // delay or drop-after
-    QString error;    // for Kind::Error
+    int number = 0; // delay or drop-after
+    QString error;  // for Kind::Error
 };
 
 // Parses one line (surrounding white space ignored; an empty line gives Kind::Empty).

@@ -19,12 +19,14 @@ QString prepareDisplay()
 
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
-        return QStringLiteral("cannot open an X display: DISPLAY is not set (use --headless to run without a window)");
+        return QStringLiteral("cannot open an X display: DISPLAY is not set (use --headless to run "
+                              "without a window)");
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
     const int error = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
     if (error != 0)
-        return QStringLiteral("cannot open the X display '%1' (use --headless to run without a window)")
+        return QStringLiteral(
+                   "cannot open the X display '%1' (use --headless to run without a window)")
             .arg(QString::fromLocal8Bit(display));
     return {};
 }

@@ -4,8 +4,9 @@ namespace obrin {
 
 QByteArray GarbageMaker::randomBytes(int minimum, int maximum)
 {
-    static constexpr char kAlphabet[] = {'\0', '\0', ';', ';', 'R', 'X', 'F', 'r', 'x', 'f', '0', '1',
-                                         '7', '9', '-', '.', ' ', '\n', '\r', '\x7f', '\xff', '\x80'};
+    static constexpr char kAlphabet[] = {'\0', '\0', ';',  ';',    'R',    'X',   'F', 'r',
+                                         'x',  'f',  '0',  '1',    '7',    '9',   '-', '.',
+                                         ' ',  '\n', '\r', '\x7f', '\xff', '\x80'};
     const int count = m_random.between(minimum, maximum);
     QByteArray bytes;
     bytes.reserve(count);

@@ -16,11 +16,15 @@
 
 namespace obrin {
 
-class GarbageMaker {
+class GarbageMaker
+{
 public:
     enum class Kind { Clean, Before, After, Instead, LowerCase, WrongLength, StraySemicolons };
 
-    explicit GarbageMaker(std::uint64_t seed) : m_random(seed) {}
+    explicit GarbageMaker(std::uint64_t seed)
+        : m_random(seed)
+    {
+    }
 
     // The bytes to write for one reply.
     QByteArray dress(const QByteArray &reply);

@@ -9,10 +9,10 @@ namespace {
 const QStringList kFlagOptions{QStringLiteral("--hidden"), QStringLiteral("--headless"),
                                QStringLiteral("--stdin-control")};
 const QStringList kValueOptions{
-    QStringLiteral("--title"), QStringLiteral("--geometry"), QStringLiteral("--address"),
-    QStringLiteral("--port"), QStringLiteral("--seed"), QStringLiteral("--level"),
-    QStringLiteral("--frequency"), QStringLiteral("--fault"), QStringLiteral("--drop-after"),
-    QStringLiteral("--delay"), QStringLiteral("--flood-rate")};
+    QStringLiteral("--title"),     QStringLiteral("--geometry"),  QStringLiteral("--address"),
+    QStringLiteral("--port"),      QStringLiteral("--seed"),      QStringLiteral("--level"),
+    QStringLiteral("--frequency"), QStringLiteral("--fault"),     QStringLiteral("--drop-after"),
+    QStringLiteral("--delay"),     QStringLiteral("--flood-rate")};
 
 std::optional<QRect> parseGeometry(const QString &text)
 {

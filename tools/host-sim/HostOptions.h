@@ -55,8 +55,8 @@ OptionsResult parseHostOptions(const QStringList &arguments);
 QString hostHelpText();
 
 // Value parsers shared with the run-time control commands. Each returns nullopt on bad input.
-std::optional<double> parseLevelValue(const QString &text);      // finite, |dBm| <= 99999999.9
-std::optional<std::uint64_t> parseHertz(const QString &text);    // 0..99999999999
+std::optional<double> parseLevelValue(const QString &text);   // finite, |dBm| <= 99999999.9
+std::optional<std::uint64_t> parseHertz(const QString &text); // 0..99999999999
 // "HZ" (receiver 1) or "RX=HZ" with RX 1..4; gives the receiver index 0..3 and the hertz.
 std::optional<std::pair<int, std::uint64_t>> parseFrequencyAssignment(const QString &text);
 std::optional<int> parseBoundedInt(const QString &text, int minimum, int maximum);

@@ -20,8 +20,8 @@ QByteArray floodBlock(FaultMode mode, HostSimulation &simulation, Random &random
     block.reserve(kFloodBlockSize);
     switch (mode) {
     case FaultMode::FloodReplies: {
-        const QByteArray pair = simulation.reply({Command::Level, 0})
-            + simulation.reply({Command::Frequency, 0});
+        const QByteArray pair =
+            simulation.reply({Command::Level, 0}) + simulation.reply({Command::Frequency, 0});
         while (block.size() + pair.size() <= kFloodBlockSize)
             block += pair;
         break;
@@ -49,8 +49,11 @@ qsizetype floodUnit(FaultMode mode)
 } // namespace
 
 HostConnection::HostConnection(QTcpSocket *socket, HostServer &server, std::uint64_t seed)
-    : QObject(&server), m_socket(socket), m_server(server), m_random(seed),
-      m_garbage(Random::mix(seed, 7))
+    : QObject(&server)
+    , m_socket(socket)
+    , m_server(server)
+    , m_random(seed)
+    , m_garbage(Random::mix(seed, 7))
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -116,9 +119,11 @@ void HostConnection::reset()
     m_closing = true;
     m_queue.clear();
     // A zero linger time makes the close send a reset instead of the orderly end.
-    const struct linger immediate{1, 0};
-    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                 &immediate, sizeof immediate);
+    const struct linger immediate {
+        1, 0
+    };
+    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate,
+                 sizeof immediate);
     m_socket->abort();
     emit finished(this);
 }
@@ -215,12 +220,13 @@ void HostConnection::answer(const Request &request)
         const int cut = m_random.between(1, static_cast<int>(reply.size()) - 1);
         send(reply.left(cut));
         m_busy = true;
-        QTimer::singleShot(m_random.between(5, 30), Qt::PreciseTimer, this, [this, rest = reply.mid(cut)] {
-            m_busy = false;
-            send(rest);
-            replySent();
-            processQueue();
-        });
+        QTimer::singleShot(m_random.between(5, 30), Qt::PreciseTimer, this,
+                           [this, rest = reply.mid(cut)] {
+                               m_busy = false;
+                               send(rest);
+                               replySent();
+                               processQueue();
+                           });
         break;
     }
     }
@@ -228,8 +234,12 @@ void HostConnection::answer(const Request &request)
 
 HostServer::HostServer(HostSimulation &simulation, FaultMode fault, int dropAfter, int delayMs,
                        std::uint64_t seed, QObject *parent)
-    : QObject(parent), m_simulation(simulation), m_fault(fault), m_dropAfter(dropAfter),
-      m_delayMs(delayMs), m_seed(seed)
+    : QObject(parent)
+    , m_simulation(simulation)
+    , m_fault(fault)
+    , m_dropAfter(dropAfter)
+    , m_delayMs(delayMs)
+    , m_seed(seed)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &HostServer::onNewConnection);
 }
@@ -270,7 +280,8 @@ void HostServer::resetConnections()
 void HostServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        auto *connection = new HostConnection(socket, *this, Random::mix(m_seed, 1000 + ++m_connectionsMade));
+        auto *connection =
+            new HostConnection(socket, *this, Random::mix(m_seed, 1000 + ++m_connectionsMade));
         m_connections.append(connection);
         connect(connection, &HostConnection::finished, this, [this](HostConnection *finished) {
             if (m_connections.removeOne(finished)) {

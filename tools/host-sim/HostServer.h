@@ -8,9 +8,9 @@
 #include "Random.h"
 #include "RequestParser.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -27,7 +27,8 @@ class HostServer;
 
 // One client connection: buffers and parses its requests and answers them one after the
 // other, each reply before the next request is taken up.
-class HostConnection : public QObject {
+class HostConnection : public QObject
+{
     Q_OBJECT
 public:
     HostConnection(QTcpSocket *socket, HostServer &server, std::uint64_t seed);
@@ -71,7 +72,8 @@ private:
     qsizetype m_floodOffset = 0;
 };
 
-class HostServer : public QObject {
+class HostServer : public QObject
+{
     Q_OBJECT
 public:
     HostServer(HostSimulation &simulation, FaultMode fault, int dropAfter, int delayMs,

@@ -7,11 +7,11 @@ namespace obrin {
 HostSimulation::HostSimulation(std::uint64_t seed,
                                const std::array<std::uint64_t, kReceiverCount> &frequencies,
                                std::optional<double> fixedLevel)
-    : m_seed(seed),
-      m_models{LevelModel(Random::mix(seed, 1)), LevelModel(Random::mix(seed, 2)),
-               LevelModel(Random::mix(seed, 3)), LevelModel(Random::mix(seed, 4))},
-      m_frequencies(frequencies),
-      m_fixedLevel(fixedLevel)
+    : m_seed(seed)
+    , m_models{LevelModel(Random::mix(seed, 1)), LevelModel(Random::mix(seed, 2)),
+               LevelModel(Random::mix(seed, 3)), LevelModel(Random::mix(seed, 4))}
+    , m_frequencies(frequencies)
+    , m_fixedLevel(fixedLevel)
 {
     m_clock.start();
 }

@@ -14,14 +14,16 @@
 
 namespace obrin {
 
-class HostSimulation {
+class HostSimulation
+{
 public:
     static constexpr std::array<std::uint64_t, kReceiverCount> kDefaultFrequencies{
         7074000, 14074000, 3573000, 10136000};
 
-    explicit HostSimulation(std::uint64_t seed,
-                            const std::array<std::uint64_t, kReceiverCount> &frequencies = kDefaultFrequencies,
-                            std::optional<double> fixedLevel = std::nullopt);
+    explicit HostSimulation(
+        std::uint64_t seed,
+        const std::array<std::uint64_t, kReceiverCount> &frequencies = kDefaultFrequencies,
+        std::optional<double> fixedLevel = std::nullopt);
 
     std::uint64_t seed() const { return m_seed; }
 

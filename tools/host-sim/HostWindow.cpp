@@ -34,7 +34,8 @@ QString frequencyText(std::uint64_t hertz)
 } // namespace
 
 HostWindow::HostWindow(HostServer &server, const QString &title, QWidget *parent)
-    : QWidget(parent), m_server(server)
+    : QWidget(parent)
+    , m_server(server)
 {
     setWindowTitle(title);
     setObjectName(QStringLiteral("ObrinRGXWindow"));
@@ -57,7 +58,8 @@ HostWindow::HostWindow(HostServer &server, const QString &title, QWidget *parent
         grid->addWidget(new QLabel(QStringLiteral("Rx%1").arg(i + 1), this), i + 1, 0);
         row.level = new QLabel(this);
         row.level->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row.level->setMinimumWidth(row.level->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 dBm ")));
+        row.level->setMinimumWidth(
+            row.level->fontMetrics().horizontalAdvance(QStringLiteral("-000.0 dBm ")));
         grid->addWidget(row.level, i + 1, 1);
         row.bar = new QProgressBar(this);
         row.bar->setRange(0, 1000);
@@ -100,14 +102,17 @@ void HostWindow::refresh()
     for (int i = 0; i < 4; ++i) {
         const double level = simulation.level(i);
         m_rows[i].level->setText(QString::number(level, 'f', 1) + QStringLiteral(" dBm"));
-        const double fraction = std::clamp((level - kBarLowest) / (kBarHighest - kBarLowest), 0.0, 1.0);
+        const double fraction =
+            std::clamp((level - kBarLowest) / (kBarHighest - kBarLowest), 0.0, 1.0);
         m_rows[i].bar->setValue(static_cast<int>(std::lround(fraction * 1000.0)));
         m_rows[i].frequency->setText(frequencyText(simulation.frequency(i)));
     }
-    m_listen->setText(QStringLiteral("Listening on %1").arg(endpointText(m_server.address(), m_server.port())));
+    m_listen->setText(
+        QStringLiteral("Listening on %1").arg(endpointText(m_server.address(), m_server.port())));
     const std::optional<double> fixed = simulation.fixedLevel();
-    m_levelSource->setText(fixed ? QStringLiteral("Level: fixed at %1 dBm").arg(*fixed, 0, 'f', 1)
-                                 : QStringLiteral("Level: drifting (seed %1)").arg(simulation.seed()));
+    m_levelSource->setText(
+        fixed ? QStringLiteral("Level: fixed at %1 dBm").arg(*fixed, 0, 'f', 1)
+              : QStringLiteral("Level: drifting (seed %1)").arg(simulation.seed()));
     QString fault = QStringLiteral("Fault mode: ") + faultModeName(m_server.faultMode());
     if (m_server.faultMode() == FaultMode::Drop)
         fault += QStringLiteral(" (after %1 replies)").arg(m_server.dropAfter());

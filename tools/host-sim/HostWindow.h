@@ -15,7 +15,8 @@ namespace obrin {
 
 class HostServer;
 
-class HostWindow : public QWidget {
+class HostWindow : public QWidget
+{
     Q_OBJECT
 public:
     HostWindow(HostServer &server, const QString &title, QWidget *parent = nullptr);

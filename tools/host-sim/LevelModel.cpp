@@ -25,7 +25,8 @@ double powerSum(double a, double b)
 
 } // namespace
 
-LevelModel::LevelModel(std::uint64_t seed) : m_random(seed)
+LevelModel::LevelModel(std::uint64_t seed)
+    : m_random(seed)
 {
     m_fade = std::clamp(m_random.normal() * kFadeSpread, -kFadeLimit, kFadeLimit);
     scheduleNextSignal();
@@ -49,7 +50,8 @@ void LevelModel::step()
     m_fade += -m_fade / kFadeTimeConstant * dt + sigma * std::sqrt(dt) * m_random.normal();
     m_fade = std::clamp(m_fade, -kFadeLimit, kFadeLimit);
 
-    const double jitter = std::clamp(m_random.normal() * kJitterSpread, -kJitterLimit, kJitterLimit);
+    const double jitter =
+        std::clamp(m_random.normal() * kJitterSpread, -kJitterLimit, kJitterLimit);
     double level = kFloorCentre + m_fade + jitter;
 
     if (m_signalStep < 0 && --m_stepsToNextSignal <= 0) {
@@ -88,7 +90,8 @@ double LevelModel::levelAt(double seconds)
         return m_level;
     const double wanted = std::floor(seconds / kStepSeconds) + 1.0; // steps needed
     // Catch up at most one day of steps at once.
-    const double target = std::min(wanted, static_cast<double>(m_steps) + 24.0 * 3600.0 / kStepSeconds);
+    const double target =
+        std::min(wanted, static_cast<double>(m_steps) + 24.0 * 3600.0 / kStepSeconds);
     while (static_cast<double>(m_steps) < target)
         step();
     return m_level;

@@ -18,7 +18,8 @@
 
 namespace obrin {
 
-class LevelModel {
+class LevelModel
+{
 public:
     static constexpr double kStepSeconds = 0.05;
     static constexpr double kFloorCentre = -105.0;

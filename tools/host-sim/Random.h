@@ -7,9 +7,13 @@
 
 namespace obrin {
 
-class Random {
+class Random
+{
 public:
-    explicit Random(std::uint64_t seed = 0) : m_state(seed) {}
+    explicit Random(std::uint64_t seed = 0)
+        : m_state(seed)
+    {
+    }
 
     std::uint64_t next()
     {

@@ -12,7 +12,8 @@
 
 namespace obrin {
 
-class RequestParser {
+class RequestParser
+{
 public:
     static constexpr qsizetype kMaxPending = 64;
 

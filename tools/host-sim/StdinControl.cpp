@@ -25,8 +25,9 @@ void printLine(const QString &text)
 } // namespace
 
 StdinControl::StdinControl(HostServer &server, QObject *parent)
-    : QObject(parent), m_server(server),
-      m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+    : QObject(parent)
+    , m_server(server)
+    , m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
 {
     connect(m_notifier, &QSocketNotifier::activated, this, &StdinControl::onReadable);
 }

@@ -12,7 +12,8 @@ namespace obrin {
 
 class HostServer;
 
-class StdinControl : public QObject {
+class StdinControl : public QObject
+{
     Q_OBJECT
 public:
     explicit StdinControl(HostServer &server, QObject *parent = nullptr);

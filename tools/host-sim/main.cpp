@@ -31,7 +31,8 @@ void printError(const QString &message)
 
 void printListening(const HostServer &server)
 {
-    std::printf("listening on %s\n", endpointText(server.address(), server.port()).toLocal8Bit().constData());
+    std::printf("listening on %s\n",
+                endpointText(server.address(), server.port()).toLocal8Bit().constData());
     std::fflush(stdout);
 }
 
@@ -70,7 +71,8 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("ObrinRGX"));
 
-    const std::uint64_t seed = options.seed ? *options.seed : QRandomGenerator::system()->generate64();
+    const std::uint64_t seed =
+        options.seed ? *options.seed : QRandomGenerator::system()->generate64();
     HostSimulation simulation(seed, options.frequencies, options.level);
     HostServer server(simulation, options.fault, options.dropAfter, options.delayMs, seed);
     server.setFloodRate(options.floodRate);
@@ -98,7 +100,8 @@ int main(int argc, char *argv[])
                 printListening(server);
             }
         };
-        QObject::connect(window.get(), &HostWindow::firstPainted, window.get(), announce, Qt::QueuedConnection);
+        QObject::connect(window.get(), &HostWindow::firstPainted, window.get(), announce,
+                         Qt::QueuedConnection);
         QTimer::singleShot(kShowTimeoutMs, window.get(), announce);
         window->show();
     } else {
@@ -108,12 +111,13 @@ int main(int argc, char *argv[])
     std::unique_ptr<StdinControl> control;
     if (options.stdinControl) {
         control = std::make_unique<StdinControl>(server);
-        QObject::connect(control.get(), &StdinControl::closeWindowRequested, control.get(), [&window] {
-            // The program lives on without its window, like a host that is still serving.
-            if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-                gui->setQuitOnLastWindowClosed(false);
-            window.reset();
-        });
+        QObject::connect(
+            control.get(), &StdinControl::closeWindowRequested, control.get(), [&window] {
+                // The program lives on without its window, like a host that is still serving.
+                if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                    gui->setQuitOnLastWindowClosed(false);
+                window.reset();
+            });
     }
 
     const int code = application->exec();

@@ -109,8 +109,7 @@ std::optional<Options> parseOptions(int argc, char **argv)
 xcb_atom_t internAtom(xcb_connection_t *connection, std::string_view name)
 {
     const auto reply = owned(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
         nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -121,13 +120,13 @@ void setTitle(xcb_connection_t *connection, xcb_window_t window, const std::stri
     const auto length = static_cast<uint32_t>(title.size());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, length, title.data());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmName, utf8String, 8,
-                        length, title.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmName, utf8String, 8, length,
+                        title.data());
 }
 
 // Asks the window manager to keep the window where it was created rather than place it.
-void setUserPosition(xcb_connection_t *connection, xcb_window_t window, int x, int y,
-                     int width, int height)
+void setUserPosition(xcb_connection_t *connection, xcb_window_t window, int x, int y, int width,
+                     int height)
 {
     constexpr uint32_t kUserPosition = 1;
     constexpr uint32_t kUserSize = 2;
@@ -197,8 +196,8 @@ struct Position {
 
 Position pointerPosition(xcb_connection_t *connection, xcb_window_t root)
 {
-    const auto reply = owned(
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
+    const auto reply =
+        owned(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
     return reply ? Position{reply->root_x, reply->root_y} : Position{-1, -1};
 }
 
@@ -253,8 +252,7 @@ bool hasXTest(xcb_connection_t *connection)
 // Keeps the windows up and the event queue drained until the connection ends.
 void stayOpen(xcb_connection_t *connection)
 {
-    while (const auto event = owned(xcb_wait_for_event(connection))) {
-    }
+    while (const auto event = owned(xcb_wait_for_event(connection))) { }
 }
 
 } // namespace

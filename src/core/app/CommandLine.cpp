@@ -53,8 +53,7 @@ CommandLine ReadCommandLine(const QStringList &arguments)
         return finished(0, QStringLiteral("Dialora %1\n").arg(QLatin1String(kFileVersion)));
     const QString what = first.startsWith(u'-') ? QStringLiteral("unknown option")
                                                 : QStringLiteral("unexpected argument");
-    return finished(kUsageError, {},
-                    QStringLiteral("Dialora: %1 '%2'").arg(what, first) + tryHelp);
+    return finished(kUsageError, {}, QStringLiteral("Dialora: %1 '%2'").arg(what, first) + tryHelp);
 }
 
 } // namespace dialora

@@ -9,8 +9,7 @@ namespace dialora {
 // takes no arguments of its own: which receiver it serves follows from how many copies run,
 // and it reaches the X server through DISPLAY, so a toolkit option such as -display would
 // only split the meter from its own connection.
-struct CommandLine
-{
+struct CommandLine {
     bool startMeter = true;
     int exitCode = 0;
     QString output; // for standard output

@@ -91,8 +91,7 @@ QString GetField(const QString &text, int index, QChar separator)
 
 bool IsDigitString(const QString &text)
 {
-    return std::all_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString RemoveChars(const QString &text, const QString &chars)

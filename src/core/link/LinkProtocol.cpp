@@ -52,8 +52,8 @@ std::optional<Reply> AcceptReply(QString text)
 std::optional<ReplyKind> FrameKind(QByteArrayView frame)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (frame.size() != kReplyLength || frame.indexOf(';') != kReplyLength - 1
-        || !isDigit(frame[2]) || !isDigit(frame[3]))
+    if (frame.size() != kReplyLength || frame.indexOf(';') != kReplyLength - 1 || !isDigit(frame[2])
+        || !isDigit(frame[3]))
         return std::nullopt;
     if (frame.startsWith(kLevelCommand))
         return ReplyKind::Level;

@@ -26,9 +26,9 @@ struct TickWork {
 
 // What the meter does with a reply that answered the owed request.
 enum class AnswerUse {
-    Drop,              // it failed the checks
-    Show,              // only its value is shown
-    ShowThenFollowUp,  // a level reply in time: once shown, startFollowUp() asks for the frequency
+    Drop,             // it failed the checks
+    Show,             // only its value is shown
+    ShowThenFollowUp, // a level reply in time: once shown, startFollowUp() asks for the frequency
 };
 
 // The request cycle of one receiver, paced by the meter's ticks: a level request, and after its

@@ -35,8 +35,8 @@ QString ownerName(uid_t uid)
 {
     if (const passwd *entry = getpwuid(uid))
         return QStringLiteral("the user %1 (uid %2)")
-                .arg(QString::fromLocal8Bit(entry->pw_name))
-                .arg(uid);
+            .arg(QString::fromLocal8Bit(entry->pw_name))
+            .arg(uid);
     return QStringLiteral("the user with uid %1").arg(uid);
 }
 
@@ -64,11 +64,11 @@ QString reasonAgainstOwn(const char *what, const QString &path, const struct sta
     if (status.st_uid != geteuid())
         return QStringLiteral("The settings %1 %2 belongs to %3, not to you. Move it out of the "
                               "way, so that the meter can make its own.")
-                .arg(QLatin1String(what), path, ownerName(status.st_uid));
+            .arg(QLatin1String(what), path, ownerName(status.st_uid));
     if (status.st_mode & kWritableByOthers)
         return QStringLiteral("The settings %1 %2 can be written by other users (permissions "
                               "%3). Make it yours alone with: chmod go-w %4")
-                .arg(QLatin1String(what), path, permissions(status.st_mode), shellQuoted(path));
+            .arg(QLatin1String(what), path, permissions(status.st_mode), shellQuoted(path));
     return {};
 }
 
@@ -79,12 +79,12 @@ QString reasonAgainstAbove(const QString &path, const struct stat &status)
     if (status.st_uid != geteuid() && status.st_uid != 0)
         return QStringLiteral("The folder %1, above the settings, belongs to %2, who could "
                               "replace them. Set APPDATA to a folder of your own.")
-                .arg(path, ownerName(status.st_uid));
+            .arg(path, ownerName(status.st_uid));
     if ((status.st_mode & kWritableByOthers) && !(status.st_mode & S_ISVTX))
         return QStringLiteral("The folder %1, above the settings, can be written by other users "
                               "(permissions %2), who could replace them. Make it yours alone "
                               "with: chmod go-w %3 (or set APPDATA to a folder of your own).")
-                .arg(path, permissions(status.st_mode), shellQuoted(path));
+            .arg(path, permissions(status.st_mode), shellQuoted(path));
     return {};
 }
 
@@ -106,11 +106,11 @@ QString reasonAgainstFolders(const QString &folder, bool folderIsOwn)
     if (path.isEmpty())
         return cannotCheck(existing, errno);
     for (;;) {
-        struct stat status {};
+        struct stat status { };
         if (::stat(nativePath(path).constData(), &status) != 0)
             return cannotCheck(path, errno);
         const QString reason =
-                own ? reasonAgainstOwn("folder", path, status) : reasonAgainstAbove(path, status);
+            own ? reasonAgainstOwn("folder", path, status) : reasonAgainstAbove(path, status);
         if (!reason.isEmpty())
             return reason;
         own = false;
@@ -132,7 +132,7 @@ QString savedFile(const QString &file)
 
 QString reasonAgainstFile(const QString &file)
 {
-    struct stat link {};
+    struct stat link { };
     if (::lstat(nativePath(file).constData(), &link) != 0)
         return errno == ENOENT ? QString() : cannotCheck(file, errno);
     if (!S_ISLNK(link.st_mode))
@@ -141,7 +141,7 @@ QString reasonAgainstFile(const QString &file)
     const QString reason = reasonAgainstFolders(QFileInfo(target).path(), false);
     if (!reason.isEmpty())
         return reason;
-    struct stat status {};
+    struct stat status { };
     if (::stat(nativePath(target).constData(), &status) != 0)
         return errno == ENOENT ? QString() : cannotCheck(target, errno);
     return reasonAgainstOwn("file", target, status);
@@ -170,23 +170,24 @@ void CreatePrivateFolder(const QString &folder)
         const int error = errno;
         if (error != EEXIST || !QFileInfo(path).isDir())
             throw PlatformError(QStringLiteral("Cannot create the folder %1: %2: %3.")
-                                        .arg(folder, path, errorText(error)));
+                                    .arg(folder, path, errorText(error)));
     }
 }
 
 void SyncFolder(const QString &folder)
 {
-    const int descriptor = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor =
+        ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         throw PlatformError(QStringLiteral("Cannot open the folder %1 to write it to the disk: %2.")
-                                    .arg(folder, errorText(errno)));
+                                .arg(folder, errorText(errno)));
     const int result = ::fsync(descriptor);
     const int error = errno;
     ::close(descriptor);
     // EINVAL: a file system that has nothing to sync for a folder.
     if (result != 0 && error != EINVAL)
         throw PlatformError(QStringLiteral("Cannot write the folder %1 to the disk: %2.")
-                                    .arg(folder, errorText(error)));
+                                .arg(folder, errorText(error)));
 }
 
 } // namespace dialora

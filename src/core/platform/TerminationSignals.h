@@ -33,7 +33,7 @@ private:
 
     int m_readEnd = -1;
     QSocketNotifier *m_notifier = nullptr;
-    struct sigaction m_previous[std::size(kSignals)] {};
+    struct sigaction m_previous[std::size(kSignals)]{};
 };
 
 } // namespace dialora

@@ -25,7 +25,8 @@ namespace {
 // SimpleIni ties every comment to the entry after it, so comment lines after the file's last
 // entry would belong to nothing and be lost on saving. A section of our own at the end of the
 // text takes them; its header line is left out when the file is written.
-constexpr char kTailSection[] = "\x01" "end of file";
+constexpr char kTailSection[] = "\x01"
+                                "end of file";
 const std::string kTailHeader = std::string("[") + kTailSection + "]\n";
 
 QString readError(const QString &fileName, const QString &reason)
@@ -36,7 +37,7 @@ QString readError(const QString &fileName, const QString &reason)
 QString writeError(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Cannot write the file %1: %2. The file is left as it was.")
-            .arg(fileName, reason);
+        .arg(fileName, reason);
 }
 
 // Every text is one line of the file: a line break would start a new entry and a NUL would
@@ -44,8 +45,9 @@ QString writeError(const QString &fileName, const QString &reason)
 QByteArray toStore(const QString &text)
 {
     QByteArray bytes = text.toUtf8();
-    std::replace_if(bytes.begin(), bytes.end(),
-                    [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
+    std::replace_if(
+        bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; },
+        ' ');
     return bytes;
 }
 
@@ -53,7 +55,7 @@ QByteArray toStore(const QString &text)
 QByteArray unquoted(const QByteArray &value)
 {
     const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-            && value.back() == value.front();
+        && value.back() == value.front();
     return quoted ? value.sliced(1, value.size() - 2) : value;
 }
 
@@ -70,8 +72,8 @@ QString writeFailure(QSaveFile &file, const std::string &text)
         return file.errorString();
     if (written < size)
         return QStringLiteral("only %1 of %2 bytes could be written; the disk may be full")
-                .arg(written)
-                .arg(size);
+            .arg(written)
+            .arg(size);
     if (!file.commit())
         return file.errorString();
     return {};
@@ -129,8 +131,8 @@ std::optional<QByteArray> TIniFile::Data::value(const QString &section, const QS
     if (!ini.GetAllValues(section.toUtf8().constData(), key.toUtf8().constData(), values))
         return std::nullopt;
     // The first of duplicate keys counts, as on Windows.
-    const auto first = std::min_element(values.begin(), values.end(),
-                                        CSimpleIniA::Entry::LoadOrder());
+    const auto first =
+        std::min_element(values.begin(), values.end(), CSimpleIniA::Entry::LoadOrder());
     return unquoted(QByteArray(first->pItem));
 }
 
@@ -144,9 +146,13 @@ QByteArray TIniFile::Data::keySpelling(const QByteArray &section, const QByteArr
     return found == keys->end() ? key : QByteArray(found->first.pItem);
 }
 
-TIniFile::TIniFile() : d(std::make_unique<Data>()) {}
+TIniFile::TIniFile()
+    : d(std::make_unique<Data>())
+{
+}
 
-TIniFile::TIniFile(const QString &fileName) : TIniFile()
+TIniFile::TIniFile(const QString &fileName)
+    : TIniFile()
 {
     d->fileName = fileName;
     QFile file(fileName);
@@ -197,7 +203,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     const QByteArray keyName = d->keySpelling(sectionName, toStore(key));
     // Replacing all values of the key leaves one line, at the first one's place.
     if (d->ini.SetValue(sectionName.constData(), keyName.constData(), toStore(value).constData(),
-                        nullptr, true) < 0)
+                        nullptr, true)
+        < 0)
         throw std::bad_alloc();
 }
 

@@ -54,8 +54,8 @@ TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &
     } catch (const UnsafeSettings &unsafe) {
         usable = false;
         report(unsafe.message()
-                       + QStringLiteral("\nThe meter runs with the default settings and saves "
-                                        "nothing there."),
+                   + QStringLiteral("\nThe meter runs with the default settings and saves "
+                                    "nothing there."),
                kErrorCaption);
     } catch (const PlatformError &error) {
         report(error.message() + QStringLiteral("\nThe meter runs with the default settings."),
@@ -112,7 +112,7 @@ struct Coordinate {
     void read(const Place &at, const Loading &from) const
     {
         ((from.settings.*point).*coordinate)() =
-                from.ini.ReadInteger(at.section, at.key, defaultValue);
+            from.ini.ReadInteger(at.section, at.key, defaultValue);
     }
     void write(const Place &at, const Saving &to) const
     {
@@ -142,7 +142,7 @@ struct Text {
     void read(const Place &at, const Loading &from) const
     {
         from.settings.*member =
-                from.ini.ReadString(at.section, at.key, QString::fromLatin1(defaultValue));
+            from.ini.ReadString(at.section, at.key, QString::fromLatin1(defaultValue));
     }
     void write(const Place &at, const Saving &to) const
     {
@@ -165,8 +165,8 @@ struct LargeNumber {
             from.settings.*member = StrToUInt64(from.ini.ReadString(at.section, at.key, fallback));
         } catch (const ConvertError &error) {
             from.report(QStringLiteral("%1\nThe %2 \"%3\" in %4 is taken as %5.")
-                                .arg(error.message(), QLatin1StringView(meaning), at.key,
-                                     from.ini.FileName(), fallback),
+                            .arg(error.message(), QLatin1StringView(meaning), at.key,
+                                 from.ini.FileName(), fallback),
                         kErrorCaption);
             from.settings.*member = defaultValue;
         }
@@ -180,7 +180,7 @@ struct LargeNumber {
 // The gauge's height in pixels, written for the file's readers only: the meter sizes its
 // gauge from Xfactor.
 struct GaugeHeight {
-    void read(const Place &, const Loading &) const {}
+    void read(const Place &, const Loading &) const { }
     void write(const Place &at, const Saving &to) const
     {
         to.ini.WriteInteger(at.section, at.key, to.gaugeHeight);
@@ -254,12 +254,12 @@ void writeSettings(TIniFile &ini, const QString &rxName, const TMeterSettings &s
 QString SettingsPath(const QString &rxName)
 {
     const QString path = applicationDataFolder() + QStringLiteral("/Tarvik/Dialora/Dialora_")
-            + rxName + QStringLiteral(".ini");
+        + rxName + QStringLiteral(".ini");
     if (QFile::encodeName(path).size() > kMaxSettingsPathLength)
         throw PlatformError(
-                QStringLiteral("The settings file path %1 is longer than %2 characters; set "
-                               "APPDATA to a shorter folder.")
-                        .arg(path, QString::number(kMaxSettingsPathLength)));
+            QStringLiteral("The settings file path %1 is longer than %2 characters; set "
+                           "APPDATA to a shorter folder.")
+                .arg(path, QString::number(kMaxSettingsPathLength)));
     return path;
 }
 

@@ -15,15 +15,15 @@ struct TMeterSettings {
     quint32 TickRefreshNeedle = 0; // milliseconds between needle steps
     quint32 TickResetPeak = 0;     // milliseconds until the peak needle resets
     bool PeakActive = false;
-    QPoint HostOffset;             // host window's top-left minus the meter window's
+    QPoint HostOffset; // host window's top-left minus the meter window's
     bool StayOnTop = false;
     bool WindowLocked = false;
-    QString HostAddress;           // the link socket's host
-    int HostPort = 0;              // the link socket's port
-    int Xfactor = 0;               // size steps away from the gauge's design size
+    QString HostAddress; // the link socket's host
+    int HostPort = 0;    // the link socket's port
+    int Xfactor = 0;     // size steps away from the gauge's design size
     bool dBmTextOn = false;
     bool dBmTextBicolor = false;
-    quint64 QrgOffset = 0;         // hertz added to the shown frequency
+    quint64 QrgOffset = 0; // hertz added to the shown frequency
     bool QrgOffsetOn = false;
     bool QrgVisible = false;
 };
