@@ -68,82 +68,37 @@ void expectLayout(const Layout &got, const Layout &want, const char *name)
 
 TEST(ResizeWin, StepsFromTheDesignSize)
 {
+    // clang-format off
     const std::vector<ResizeCase> cases = {
         // 105 x 2.5142858 is 264.0000093: the width stays. Text3 and Text5 move onto the
         // centre line even so.
-        {"step 0",
-         {0},
-         {264,
-          105,
-          132,
-          {{15, 65}, {225, 94}, {132, 60}, {22, 93}, {132, 78}},
-          10,
-          {12, 8, 13, 12, 13},
-          245,
-          50}},
+        {"step 0", {0},
+         {264, 105, 132, {{15, 65}, {225, 94}, {132, 60}, {22, 93}, {132, 78}}, 10,
+          {12, 8, 13, 12, 13}, 245, 50}},
         // Five single steps leave Text1's running size at 12.999999: still 12 points.
-        {"five steps of +1",
-         {1, 1, 1, 1, 1},
-         {276,
-          110,
-          138,
+        {"five steps of +1", {1, 1, 1, 1, 1},
+         {276, 110, 138,
           {{15.999999f, 67.775f}, {235, 99}, {138, 61.499996f}, {23.000004f, 98}, {138, 80.5f}},
-          10,
-          {12, 8, 13, 12, 13},
-          243.97499f,
-          52.199993f}},
-        {"six steps of +1",
-         {1, 1, 1, 1, 1, 1},
-         {279,
-          111,
-          139,
+          10, {12, 8, 13, 12, 13}, 243.97499f, 52.199993f}},
+        {"six steps of +1", {1, 1, 1, 1, 1, 1},
+         {279, 111, 139,
           {{16.199999f, 68.33f}, {237, 100}, {139, 61.799995f}, {23.200005f, 99}, {139, 81}},
-          10,
-          {13, 8, 13, 12, 13},
-          243.76999f,
-          52.639992f}},
+          10, {13, 8, 13, 12, 13}, 243.76999f, 52.639992f}},
         // One step of +5 reaches exactly 13.
-        {"one step of +5",
-         {5},
-         {276,
-          110,
-          138,
-          {{16, 67.775f}, {235, 99}, {138, 61.5f}, {23, 98}, {138, 80.5f}},
-          10,
-          {13, 8, 13, 12, 13},
-          243.975f,
-          52.2f}},
-        {"step +25 to the largest size",
-         {25},
-         {326,
-          130,
-          163,
-          {{20, 78.875f}, {275, 119}, {163, 67.5f}, {27, 118}, {163, 90.5f}},
-          13,
-          {17, 10, 16, 15, 16},
-          239.875f,
-          61}},
-        {"step -25 to the smallest size",
-         {-25},
-         {201,
-          80,
-          100,
-          {{10, 51.125f}, {175, 69}, {100, 52.5f}, {17, 68}, {100, 65.5f}},
-          7,
-          {7, 5, 9, 8, 9},
-          250.125f,
-          39}},
-        {"+25 then -25 comes back",
-         {25, -25},
-         {264,
-          105,
-          132,
-          {{15, 65}, {225, 94}, {132, 60}, {22, 93}, {132, 78}},
-          10,
-          {12, 8, 13, 12, 13},
-          245,
-          50}},
+        {"one step of +5", {5},
+         {276, 110, 138, {{16, 67.775f}, {235, 99}, {138, 61.5f}, {23, 98}, {138, 80.5f}}, 10,
+          {13, 8, 13, 12, 13}, 243.975f, 52.2f}},
+        {"step +25 to the largest size", {25},
+         {326, 130, 163, {{20, 78.875f}, {275, 119}, {163, 67.5f}, {27, 118}, {163, 90.5f}}, 13,
+          {17, 10, 16, 15, 16}, 239.875f, 61}},
+        {"step -25 to the smallest size", {-25},
+         {201, 80, 100, {{10, 51.125f}, {175, 69}, {100, 52.5f}, {17, 68}, {100, 65.5f}}, 7,
+          {7, 5, 9, 8, 9}, 250.125f, 39}},
+        {"+25 then -25 comes back", {25, -25},
+         {264, 105, 132, {{15, 65}, {225, 94}, {132, 60}, {22, 93}, {132, 78}}, 10,
+          {12, 8, 13, 12, 13}, 245, 50}},
     };
+    // clang-format on
     for (const ResizeCase &c : cases) {
         TKemSMeter gauge;
         ApplySMeterFace(gauge);
@@ -163,6 +118,7 @@ TEST(ResizeWin, StepPastALimitOnlySetsTheHeight)
         int height;
         int widthAfterFirst;
     };
+    // clang-format off
     const LimitCase cases[] = {
         {"+26 from the design size", {26}, 130, 264},
         {"-26 from the design size", {-26}, 80, 264},
@@ -171,6 +127,7 @@ TEST(ResizeWin, StepPastALimitOnlySetsTheHeight)
         {"an enormous step", {INT_MAX}, 130, 264},
         {"an enormous negative step", {INT_MIN}, 80, 264},
     };
+    // clang-format on
     for (const LimitCase &c : cases) {
         TKemSMeter gauge;
         ApplySMeterFace(gauge);

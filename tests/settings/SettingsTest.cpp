@@ -189,19 +189,18 @@ TEST_P(SettingsPathTest, UsesTheApplicationDataFolder)
     EXPECT_EQ(SettingsPath(QStringLiteral("Rx2")), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environments, SettingsPathTest,
-    ::testing::Values(PathCase{"APPDATA", "/data/roaming", "/xdg",
-                               QStringLiteral("/data/roaming/Tarvik/Dialora/Dialora_Rx2.ini")},
-                      PathCase{"empty APPDATA", "", "/xdg",
-                               QStringLiteral("/xdg/Tarvik/Dialora/Dialora_Rx2.ini")},
-                      PathCase{"no APPDATA", std::nullopt, "/xdg",
-                               QStringLiteral("/xdg/Tarvik/Dialora/Dialora_Rx2.ini")},
-                      PathCase{"neither", std::nullopt, std::nullopt,
-                               QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")},
-                      PathCase{
-                          "empty XDG_CONFIG_HOME", std::nullopt, "",
-                          QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Environments, SettingsPathTest, ::testing::Values(
+    PathCase{"APPDATA", "/data/roaming", "/xdg",
+             QStringLiteral("/data/roaming/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"empty APPDATA", "", "/xdg", QStringLiteral("/xdg/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"no APPDATA", std::nullopt, "/xdg",
+             QStringLiteral("/xdg/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"neither", std::nullopt, std::nullopt,
+             QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")},
+    PathCase{"empty XDG_CONFIG_HOME", std::nullopt, "",
+             QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")}));
+// clang-format on
 
 // An application-data folder below base, made of folders whose names are at most 100
 // characters long, such that the settings file path of Rx1 has `length` characters.
@@ -269,87 +268,86 @@ TEST_P(LoadTest, ReadsTheFileOverTheDefaults)
     EXPECT_TRUE(reports().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LoadTest,
-    ::testing::Values(
-        LoadCase{"PeakActive 7 is true", "[Needles]\nPeakActive=7\n",
-                 [](TMeterSettings &s) { s.PeakActive = true; }},
-        LoadCase{"StayOnTop yes keeps the default", "[Form]\nStayOnTop=yes\n",
-                 [](TMeterSettings &) {}},
-        LoadCase{"StayOnTop 0", "[Form]\nStayOnTop=0\n",
-                 [](TMeterSettings &s) { s.StayOnTop = false; }},
-        LoadCase{"TickReadFromRgx in hex", "[Needles]\nTickReadFromRgx=0x1E\n",
-                 [](TMeterSettings &s) { s.TickReadFromRgx = 30; }},
-        LoadCase{"Xfactor 60 as stored", "[Form]\nXfactor=60\n",
-                 [](TMeterSettings &s) { s.Xfactor = 60; }},
-        LoadCase{"negative Xfactor", "[Form]\nXfactor=-3\n",
-                 [](TMeterSettings &s) { s.Xfactor = -3; }},
-        LoadCase{"IpPort 0 as stored", "[RGXIpData]\nIpPort=0\n",
-                 [](TMeterSettings &s) { s.HostPort = 0; }},
-        LoadCase{"Idx from the receiver's own section", "[Rx2]\nIdx=2\n[Rx1]\nIdx=3\n",
-                 [](TMeterSettings &s) { s.RxCount = 3; }},
-        LoadCase{"negative host offset", "[Form]\nRGX_SM_offset_X=-40\nRGX_SM_offset_Y=-7\n",
-                 [](TMeterSettings &s) { s.HostOffset = QPoint(-40, -7); }},
-        LoadCase{"negative interval as the save writes large ones", "[Needles]\nTickResetPeak=-1\n",
-                 [](TMeterSettings &s) { s.TickResetPeak = 4294967295u; }},
-        LoadCase{"interval beyond 32 bits", "[Needles]\nTickRefreshNeedle=4294967296\n",
-                 [](TMeterSettings &) {}},
-        LoadCase{"huge Xfactor", "[Form]\nXfactor=99999999999\n", [](TMeterSettings &) {}},
-        LoadCase{"names in other case",
-                 "[needles]\ntickreadfromrgx=33\n[RX1]\nidx=4\n[QRG]\nVISIBLE=0\n",
-                 [](TMeterSettings &s) {
-                     s.TickReadFromRgx = 33;
-                     s.RxCount = 4;
-                     s.QrgVisible = false;
-                 }},
-        LoadCase{"blanks and quotes", "[RGXIpData]\nIpAddress = \"127.0.0.1\" \nIpPort =  7000 \n",
-                 [](TMeterSettings &s) {
-                     s.HostAddress = QStringLiteral("127.0.0.1");
-                     s.HostPort = 7000;
-                 }},
-        LoadCase{"Height is not read", "[Form]\nHeight=500\n", [](TMeterSettings &) {}},
-        LoadCase{"largest QrgOffset", "[Qrg]\nQrgOffset=18446744073709551615\n",
-                 [](TMeterSettings &s) { s.QrgOffset = 18446744073709551615u; }},
-        LoadCase{"QrgOffset in hex", "[Qrg]\nQrgOffset=0x10\n",
-                 [](TMeterSettings &s) { s.QrgOffset = 16; }},
-        LoadCase{
-            "switches the other way",
-            "[Form]\nWindowLocked=1\n[dBmText]\nState=0\nColor=0\n[Qrg]\nOffset=0\nVisible=0\n",
-            [](TMeterSettings &s) {
-                s.WindowLocked = true;
-                s.dBmTextOn = false;
-                s.dBmTextBicolor = false;
-                s.QrgOffsetOn = false;
-                s.QrgVisible = false;
-            }},
-        LoadCase{"first of duplicate keys", "[Form]\nXfactor=2\nXfactor=5\n",
-                 [](TMeterSettings &s) { s.Xfactor = 2; }},
-        LoadCase{"huge Idx", "[Rx1]\nIdx=" + QByteArray(1024 * 1024, '9') + "\n",
-                 [](TMeterSettings &) {}}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
+    LoadCase{"PeakActive 7 is true", "[Needles]\nPeakActive=7\n",
+             [](TMeterSettings &s) { s.PeakActive = true; }},
+    LoadCase{"StayOnTop yes keeps the default", "[Form]\nStayOnTop=yes\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"StayOnTop 0", "[Form]\nStayOnTop=0\n",
+             [](TMeterSettings &s) { s.StayOnTop = false; }},
+    LoadCase{"TickReadFromRgx in hex", "[Needles]\nTickReadFromRgx=0x1E\n",
+             [](TMeterSettings &s) { s.TickReadFromRgx = 30; }},
+    LoadCase{"Xfactor 60 as stored", "[Form]\nXfactor=60\n",
+             [](TMeterSettings &s) { s.Xfactor = 60; }},
+    LoadCase{"negative Xfactor", "[Form]\nXfactor=-3\n",
+             [](TMeterSettings &s) { s.Xfactor = -3; }},
+    LoadCase{"IpPort 0 as stored", "[RGXIpData]\nIpPort=0\n",
+             [](TMeterSettings &s) { s.HostPort = 0; }},
+    LoadCase{"Idx from the receiver's own section", "[Rx2]\nIdx=2\n[Rx1]\nIdx=3\n",
+             [](TMeterSettings &s) { s.RxCount = 3; }},
+    LoadCase{"negative host offset", "[Form]\nRGX_SM_offset_X=-40\nRGX_SM_offset_Y=-7\n",
+             [](TMeterSettings &s) { s.HostOffset = QPoint(-40, -7); }},
+    LoadCase{"negative interval as the save writes large ones", "[Needles]\nTickResetPeak=-1\n",
+             [](TMeterSettings &s) { s.TickResetPeak = 4294967295u; }},
+    LoadCase{"interval beyond 32 bits", "[Needles]\nTickRefreshNeedle=4294967296\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"huge Xfactor", "[Form]\nXfactor=99999999999\n", [](TMeterSettings &) {}},
+    LoadCase{"names in other case",
+             "[needles]\ntickreadfromrgx=33\n[RX1]\nidx=4\n[QRG]\nVISIBLE=0\n",
+             [](TMeterSettings &s) {
+                 s.TickReadFromRgx = 33;
+                 s.RxCount = 4;
+                 s.QrgVisible = false;
+             }},
+    LoadCase{"blanks and quotes", "[RGXIpData]\nIpAddress = \"127.0.0.1\" \nIpPort =  7000 \n",
+             [](TMeterSettings &s) {
+                 s.HostAddress = QStringLiteral("127.0.0.1");
+                 s.HostPort = 7000;
+             }},
+    LoadCase{"Height is not read", "[Form]\nHeight=500\n", [](TMeterSettings &) {}},
+    LoadCase{"largest QrgOffset", "[Qrg]\nQrgOffset=18446744073709551615\n",
+             [](TMeterSettings &s) { s.QrgOffset = 18446744073709551615u; }},
+    LoadCase{"QrgOffset in hex", "[Qrg]\nQrgOffset=0x10\n",
+             [](TMeterSettings &s) { s.QrgOffset = 16; }},
+    LoadCase{"switches the other way",
+             "[Form]\nWindowLocked=1\n[dBmText]\nState=0\nColor=0\n[Qrg]\nOffset=0\nVisible=0\n",
+             [](TMeterSettings &s) {
+                 s.WindowLocked = true;
+                 s.dBmTextOn = false;
+                 s.dBmTextBicolor = false;
+                 s.QrgOffsetOn = false;
+                 s.QrgVisible = false;
+             }},
+    LoadCase{"first of duplicate keys", "[Form]\nXfactor=2\nXfactor=5\n",
+             [](TMeterSettings &s) { s.Xfactor = 2; }},
+    LoadCase{"huge Idx", "[Rx1]\nIdx=" + QByteArray(1024 * 1024, '9') + "\n",
+             [](TMeterSettings &) {}}));
+// clang-format on
 
 // A value that is not what its key holds keeps the default, whatever a lenient reading would
 // make of it; one case for each way a key is read.
-INSTANTIATE_TEST_SUITE_P(
-    MalformedValues, LoadTest,
-    ::testing::Values(
-        LoadCase{"Idx only in another receiver's section", "[Rx2]\nIdx=5\n",
-                 [](TMeterSettings &) {}},
-        LoadCase{"Idx with a unit", "[Rx1]\nIdx=5th\n", [](TMeterSettings &) {}},
-        LoadCase{"interval with a unit", "[Needles]\nTickReadFromRgx=12ms\n",
-                 [](TMeterSettings &) {}},
-        LoadCase{"empty interval", "[Needles]\nTickResetPeak=\n", [](TMeterSettings &) {}},
-        LoadCase{"switch as a word", "[dBmText]\nState=off\n[Form]\nWindowLocked=true\n",
-                 [](TMeterSettings &) {}},
-        LoadCase{"switch as a fraction", "[Needles]\nPeakActive=1.0\n", [](TMeterSettings &) {}},
-        LoadCase{"empty switch", "[Qrg]\nVisible=\n", [](TMeterSettings &) {}},
-        LoadCase{"host offset with a unit", "[Form]\nRGX_SM_offset_X=7px\nRGX_SM_offset_Y=-\n",
-                 [](TMeterSettings &) {}},
-        LoadCase{"Xfactor as a fraction", "[Form]\nXfactor=2.5\n", [](TMeterSettings &) {}},
-        LoadCase{"IpPort of two numbers", "[RGXIpData]\nIpPort=69 69\n", [](TMeterSettings &) {}},
-        LoadCase{"empty IpAddress is taken as it is", "[RGXIpData]\nIpAddress=\n",
-                 [](TMeterSettings &s) { s.HostAddress.clear(); }},
-        LoadCase{"Height that is no number is not read either", "[Form]\nHeight=tall\n",
-                 [](TMeterSettings &) {}}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(MalformedValues, LoadTest, ::testing::Values(
+    LoadCase{"Idx only in another receiver's section", "[Rx2]\nIdx=5\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"Idx with a unit", "[Rx1]\nIdx=5th\n", [](TMeterSettings &) {}},
+    LoadCase{"interval with a unit", "[Needles]\nTickReadFromRgx=12ms\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"empty interval", "[Needles]\nTickResetPeak=\n", [](TMeterSettings &) {}},
+    LoadCase{"switch as a word", "[dBmText]\nState=off\n[Form]\nWindowLocked=true\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"switch as a fraction", "[Needles]\nPeakActive=1.0\n", [](TMeterSettings &) {}},
+    LoadCase{"empty switch", "[Qrg]\nVisible=\n", [](TMeterSettings &) {}},
+    LoadCase{"host offset with a unit", "[Form]\nRGX_SM_offset_X=7px\nRGX_SM_offset_Y=-\n",
+             [](TMeterSettings &) {}},
+    LoadCase{"Xfactor as a fraction", "[Form]\nXfactor=2.5\n", [](TMeterSettings &) {}},
+    LoadCase{"IpPort of two numbers", "[RGXIpData]\nIpPort=69 69\n", [](TMeterSettings &) {}},
+    LoadCase{"empty IpAddress is taken as it is", "[RGXIpData]\nIpAddress=\n",
+             [](TMeterSettings &s) { s.HostAddress.clear(); }},
+    LoadCase{"Height that is no number is not read either", "[Form]\nHeight=tall\n",
+             [](TMeterSettings &) {}}));
+// clang-format on
 
 struct BadOffsetCase {
     const char *name;
@@ -389,12 +387,14 @@ TEST_P(BadQrgOffsetTest, IsReportedAndTheRestIsRead)
     EXPECT_TRUE(readFile(settingsFile()).startsWith("[Qrg]\nQrgOffset=0\nOffset=1\nVisible=0\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BadQrgOffsetTest,
-    ::testing::Values(BadOffsetCase{"letters", "abc"}, BadOffsetCase{"empty", ""},
-                      BadOffsetCase{"negative", "-1"},
-                      BadOffsetCase{"one above 64 bits", "18446744073709551616"},
-                      BadOffsetCase{"two numbers", "12 34"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Values, BadQrgOffsetTest, ::testing::Values(
+    BadOffsetCase{"letters", "abc"},
+    BadOffsetCase{"empty", ""},
+    BadOffsetCase{"negative", "-1"},
+    BadOffsetCase{"one above 64 bits", "18446744073709551616"},
+    BadOffsetCase{"two numbers", "12 34"}));
+// clang-format on
 
 TEST_F(SettingsTest, TooLongPathIsReportedAndTheDefaultsApply)
 {
@@ -433,26 +433,24 @@ TEST_P(GarbageFileTest, LoadsTheDefaultsAndSavesOverIt)
     EXPECT_TRUE(reports().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contents, GarbageFileTest,
-    ::testing::Values(
-        GarbageCase{"random bytes",
-                    [] {
-                        std::mt19937 generator(7);
-                        QByteArray bytes(64 * 1024, Qt::Uninitialized);
-                        for (char &byte : bytes)
-                            byte = char(generator() & 0xFF);
-                        return bytes;
-                    }},
-        GarbageCase{"NUL bytes", [] { return QByteArray(4096, '\0'); }},
-        GarbageCase{
-            "NUL inside the keys",
-            [] { return QByteArrayLiteral("[Form]\nXfac\0tor=9\n[Need\0les]\nPeakActive=1\n"); }},
-        GarbageCase{"1 MiB line", [] { return QByteArray(1024 * 1024, 'x'); }},
-        GarbageCase{"sections without brackets", [] {
-                        return QByteArray(
-                            "Needles\nPeakActive=1\nForm]\nXfactor=9\n[Qrg\nVisible=0\n");
-                    }}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Contents, GarbageFileTest, ::testing::Values(
+    GarbageCase{"random bytes", [] {
+        std::mt19937 generator(7);
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(generator() & 0xFF);
+        return bytes;
+    }},
+    GarbageCase{"NUL bytes", [] { return QByteArray(4096, '\0'); }},
+    GarbageCase{"NUL inside the keys", [] {
+        return QByteArrayLiteral("[Form]\nXfac\0tor=9\n[Need\0les]\nPeakActive=1\n");
+    }},
+    GarbageCase{"1 MiB line", [] { return QByteArray(1024 * 1024, 'x'); }},
+    GarbageCase{"sections without brackets", [] {
+        return QByteArray("Needles\nPeakActive=1\nForm]\nXfactor=9\n[Qrg\nVisible=0\n");
+    }}));
+// clang-format on
 
 // ---- saving -------------------------------------------------------------------------------
 
@@ -495,10 +493,11 @@ TEST_P(RoundTripTest, WritesTheKnownTextAndGivesBackEverySetting)
     EXPECT_TRUE(reports().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, RoundTripTest,
-    ::testing::Values(RoundTripCase{"unusual", unusualSettings, "Rx1", 210, "unusual.ini"},
-                      RoundTripCase{"extreme", extremeSettings, "Rx12", 0, "extreme.ini"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Settings, RoundTripTest, ::testing::Values(
+    RoundTripCase{"unusual", unusualSettings, "Rx1", 210, "unusual.ini"},
+    RoundTripCase{"extreme", extremeSettings, "Rx12", 0, "extreme.ini"}));
+// clang-format on
 
 TEST_F(SettingsTest, EachReceiverHasItsOwnFile)
 {
@@ -692,80 +691,57 @@ TEST_P(UnsafeSettingsTest, AreReportedAndNeitherReadNorWritten)
     EXPECT_EQ(folderEntries(settingsFolder()), entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, UnsafeSettingsTest,
-                         ::testing::Values(UnsafeCase{"folder of another user",
-                                                      [](const Places &p) {
-                                                          changeOwner(p.folder, kOtherUser);
-                                                          return p.folder;
-                                                      },
-                                                      "belongs to"},
-                                           UnsafeCase{"folder writable by the group",
-                                                      [](const Places &p) {
-                                                          changeMode(p.folder, 0770);
-                                                          return p.folder;
-                                                      },
-                                                      "chmod go-w"},
-                                           UnsafeCase{"folder writable by all",
-                                                      [](const Places &p) {
-                                                          changeMode(p.folder, 0707);
-                                                          return p.folder;
-                                                      },
-                                                      "chmod go-w"},
-                                           UnsafeCase{"file of another user",
-                                                      [](const Places &p) {
-                                                          changeOwner(p.file, kOtherUser);
-                                                          return p.file;
-                                                      },
-                                                      "belongs to"},
-                                           UnsafeCase{"file writable by the group",
-                                                      [](const Places &p) {
-                                                          changeMode(p.file, 0664);
-                                                          return p.file;
-                                                      },
-                                                      "chmod go-w"},
-                                           UnsafeCase{"file writable by all",
-                                                      [](const Places &p) {
-                                                          changeMode(p.file, 0606);
-                                                          return p.file;
-                                                      },
-                                                      "chmod go-w"},
-                                           UnsafeCase{"folder above of another user",
-                                                      [](const Places &p) {
-                                                          const QString above =
-                                                              QFileInfo(p.folder).path();
-                                                          changeOwner(above, kOtherUser);
-                                                          return above;
-                                                      },
-                                                      "APPDATA"},
-                                           UnsafeCase{"folder above writable by all",
-                                                      [](const Places &p) {
-                                                          changeMode(p.appData, 0777);
-                                                          return p.appData;
-                                                      },
-                                                      "chmod go-w"},
-                                           UnsafeCase{"link to a file of another user",
-                                                      [](const Places &p) {
-                                                          const QString target =
-                                                              linkFileElsewhere(p);
-                                                          changeOwner(target, kOtherUser);
-                                                          return target;
-                                                      },
-                                                      "belongs to"},
-                                           UnsafeCase{"link to a file writable by all",
-                                                      [](const Places &p) {
-                                                          const QString target =
-                                                              linkFileElsewhere(p);
-                                                          changeMode(target, 0666);
-                                                          return target;
-                                                      },
-                                                      "chmod go-w"},
-                                           UnsafeCase{"link into a folder writable by all",
-                                                      [](const Places &p) {
-                                                          linkFileElsewhere(p);
-                                                          changeMode(p.elsewhere, 0777);
-                                                          return p.elsewhere;
-                                                      },
-                                                      "chmod go-w"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Places, UnsafeSettingsTest, ::testing::Values(
+    UnsafeCase{"folder of another user", [](const Places &p) {
+                   changeOwner(p.folder, kOtherUser);
+                   return p.folder;
+               }, "belongs to"},
+    UnsafeCase{"folder writable by the group", [](const Places &p) {
+                   changeMode(p.folder, 0770);
+                   return p.folder;
+               }, "chmod go-w"},
+    UnsafeCase{"folder writable by all", [](const Places &p) {
+                   changeMode(p.folder, 0707);
+                   return p.folder;
+               }, "chmod go-w"},
+    UnsafeCase{"file of another user", [](const Places &p) {
+                   changeOwner(p.file, kOtherUser);
+                   return p.file;
+               }, "belongs to"},
+    UnsafeCase{"file writable by the group", [](const Places &p) {
+                   changeMode(p.file, 0664);
+                   return p.file;
+               }, "chmod go-w"},
+    UnsafeCase{"file writable by all", [](const Places &p) {
+                   changeMode(p.file, 0606);
+                   return p.file;
+               }, "chmod go-w"},
+    UnsafeCase{"folder above of another user", [](const Places &p) {
+                   const QString above = QFileInfo(p.folder).path();
+                   changeOwner(above, kOtherUser);
+                   return above;
+               }, "APPDATA"},
+    UnsafeCase{"folder above writable by all", [](const Places &p) {
+                   changeMode(p.appData, 0777);
+                   return p.appData;
+               }, "chmod go-w"},
+    UnsafeCase{"link to a file of another user", [](const Places &p) {
+                   const QString target = linkFileElsewhere(p);
+                   changeOwner(target, kOtherUser);
+                   return target;
+               }, "belongs to"},
+    UnsafeCase{"link to a file writable by all", [](const Places &p) {
+                   const QString target = linkFileElsewhere(p);
+                   changeMode(target, 0666);
+                   return target;
+               }, "chmod go-w"},
+    UnsafeCase{"link into a folder writable by all", [](const Places &p) {
+                   linkFileElsewhere(p);
+                   changeMode(p.elsewhere, 0777);
+                   return p.elsewhere;
+               }, "chmod go-w"}));
+// clang-format on
 
 struct SafeCase {
     const char *name;
@@ -797,26 +773,25 @@ TEST_P(SafeSettingsTest, AreReadAndWritten)
     EXPECT_EQ(QFileInfo(settingsFile()).isSymLink(), fileIsLink) << "a link stays a link";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, SafeSettingsTest,
-    ::testing::Values(SafeCase{"as the meter made them", [](const Places &p) { return p.file; }},
-                      SafeCase{"folder above writable by all, with the sticky bit",
-                               [](const Places &p) {
-                                   changeMode(p.appData, 01777);
-                                   return p.file;
-                               }},
-                      SafeCase{"file readable by all",
-                               [](const Places &p) {
-                                   changeMode(p.file, 0644);
-                                   return p.file;
-                               }},
-                      SafeCase{"file a link to a private file", linkFileElsewhere},
-                      SafeCase{"folder a link to a private folder", [](const Places &p) {
-                                   const QString target = p.elsewhere + QStringLiteral("/settings");
-                                   EXPECT_TRUE(QFile::rename(p.folder, target));
-                                   EXPECT_TRUE(QFile::link(target, p.folder));
-                                   return target + QStringLiteral("/Dialora_Rx1.ini");
-                               }}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Places, SafeSettingsTest, ::testing::Values(
+    SafeCase{"as the meter made them", [](const Places &p) { return p.file; }},
+    SafeCase{"folder above writable by all, with the sticky bit", [](const Places &p) {
+                 changeMode(p.appData, 01777);
+                 return p.file;
+             }},
+    SafeCase{"file readable by all", [](const Places &p) {
+                 changeMode(p.file, 0644);
+                 return p.file;
+             }},
+    SafeCase{"file a link to a private file", linkFileElsewhere},
+    SafeCase{"folder a link to a private folder", [](const Places &p) {
+                 const QString target = p.elsewhere + QStringLiteral("/settings");
+                 EXPECT_TRUE(QFile::rename(p.folder, target));
+                                    // clang-format on
+                                    EXPECT_TRUE(QFile::link(target, p.folder));
+                                    return target + QStringLiteral("/Dialora_Rx1.ini");
+                                }}));
 
 TEST_F(SettingsTest, FoldersTheMeterMakesAreOpenToTheUserAlone)
 {
