@@ -34,8 +34,8 @@ enum class AnswerUse {
 // The request cycle of one receiver, paced by the meter's ticks: a level request, and after its
 // reply at once the frequency request, then the next level request when the read interval is
 // over. The cycle knows nothing of the socket or the gauge: it takes ticks, replies and link
-// events and says what is due. Its state is open, as the settings' is: the meter window
-// holds it under these names.
+// events and says what is due. Its state is open, so that a test can set up any moment of
+// the cycle directly.
 class RequestCycle
 {
 public:
