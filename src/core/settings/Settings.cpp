@@ -102,6 +102,9 @@ struct Integer {
         to.ini.WriteInteger(at.section, at.key, int(to.settings.*member));
     }
 };
+// Spelled out for compilers that deduce no template arguments for aggregates.
+template <typename T>
+Integer(T TMeterSettings::*, int) -> Integer<T>;
 
 // One coordinate of a point, as an integer key of its own.
 struct Coordinate {
