@@ -7,8 +7,9 @@
 #   build          compilers, CMake, Qt, XCB and the test and benchmark libraries
 #   demo           a virtual X server with a window manager, screenshots, and the fonts the
 #                  meter's face names: the meter beside the stand-in host (run.sh, measure.sh)
-#   test           what the tests use beside the build: demo's desktop, the tools the desktop
-#                  tests drive it with, the style check, and package-check (test.sh)
+#   test           what the tests use beside the build: demo's desktop, a Wayland compositor
+#                  that runs nested in it, the tools the desktop tests drive them with, the
+#                  style check, and package-check (test.sh)
 #   package-check  the Debian tools that check the install rules and the package
 #   fuzz           clang and its sanitizer runtimes (fuzz.sh)
 set -euo pipefail
@@ -31,6 +32,7 @@ packages_test=(
     xdotool # input
     x11-xserver-utils # monitor layouts
     xclip # the primary selection that a middle-click pastes
+    mutter xwayland dbus-daemon # a Wayland desktop, nested in the virtual X server
     clang-format # the house style
     @package-check
 )

@@ -84,7 +84,7 @@ void TMainForm::FormCreate()
     SettingsSaveAllowed = LoadSettings(RxName, *this, SettingsErrorReport());
 
     ResizeMeter(Xfactor);
-    PlaceBesideHost();
+    PlaceBesideHost(m_services.windowRect(HostWindow).value_or(WindowRect{}));
 
     Dragging = false;
     DragStart = {};
@@ -97,9 +97,8 @@ void TMainForm::FormCreate()
 }
 
 // Puts the window at HostOffset from the host's window, kept on the primary screen.
-void TMainForm::PlaceBesideHost()
+void TMainForm::PlaceBesideHost(const WindowRect &host)
 {
-    const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
     move(KeepOnScreen(qint64(host.left) - HostOffset.x(), qint64(host.top) - HostOffset.y()));
 }
 

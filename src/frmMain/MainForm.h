@@ -184,6 +184,8 @@ public:
     void MouseHookProc(int code, quint32 message, quintptr event);
     void AppMessage(const PostedMessage &message);
     void FollowHost(QPoint cursor);
+    // The host's window moved or changed its size.
+    void HostWindowMoved();
 
     // The help document that ships beside the program.
     QString HelpPath() const;
@@ -203,7 +205,7 @@ protected:
 private:
     void FormCreate();
     void ConfigureWindow();
-    void PlaceBesideHost();
+    void PlaceBesideHost(const WindowRect &host);
     void FormCloseQuery(bool &canClose);
     ErrorReport SettingsErrorReport();
     void AnswerRequest(const std::optional<link::Reply> &reply);

@@ -1,6 +1,10 @@
 // Following the host's window: the host is another program and tells the meter nothing when
 // it moves, so the meter watches the mouse. While the user drags the host, the locked meter
 // moves with the cursor; at the release the distance to the host is recorded.
+//
+// Where the mouse cannot be watched, the window system's word on the host's moves stands in:
+// on a Wayland desktop the compositor moves a window dragged by its title bar itself, and
+// programs running through XWayland see none of that drag's mouse events.
 #include "frmMain/MainForm.h"
 
 #include <QEvent>
@@ -14,6 +18,7 @@ void TMainForm::InstallHostFollowing()
     m_services.setMouseHook(
         [this](int code, quint32 message, quintptr event) { MouseHookProc(code, message, event); });
     m_services.setMessageHandler([this](const PostedMessage &message) { AppMessage(message); });
+    m_services.watchWindowMoves(HostWindow, [this] { HostWindowMoved(); });
 }
 
 // Runs for every mouse event of the desktop: a posted message and nothing more, so that the
@@ -69,6 +74,16 @@ void TMainForm::FollowHost(QPoint cursor)
     if (host.left == FollowHostStart.x() || host.top == FollowHostStart.y())
         return;
     move(KeepOnScreen(qint64(cursor.x()) - FollowGrab.x(), qint64(cursor.y()) - FollowGrab.y()));
+}
+
+// A press that is followed, or a drag by the gauge, decides alone where the meter goes; the
+// recorded distance stays as it was.
+void TMainForm::HostWindowMoved()
+{
+    if (!WindowLocked || Following || Dragging)
+        return;
+    if (const auto host = m_services.windowRect(HostWindow))
+        PlaceBesideHost(*host);
 }
 
 bool TMainForm::event(QEvent *event)

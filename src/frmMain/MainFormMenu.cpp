@@ -185,9 +185,14 @@ void TMainForm::StayOnTopClick()
     RefreshStayOnTop();
 }
 
+// Locking keeps the distance the windows have now. The mouse would record it at the next
+// click anywhere, before any drag of the host; but a host moved by a compositor, which the
+// meter follows by the host's own moves, may come first.
 void TMainForm::LockWindowClick()
 {
     WindowLocked = !WindowLocked;
+    if (WindowLocked)
+        UpdateHostOffset();
     RefreshLockWindow();
 }
 

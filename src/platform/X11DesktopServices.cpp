@@ -5,6 +5,7 @@
 #include "platform/X11MouseHook.h"
 #include "platform/XcbSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace dialora {
 
@@ -142,6 +144,7 @@ X11DesktopServices::X11DesktopServices(xcb_connection_t *connection, int screenN
 
 X11DesktopServices::~X11DesktopServices()
 {
+    m_noticeReader.reset();
     m_pressOrderFilter.reset();
     m_mouseHook.reset();
     xcb_disconnect(m_connection);
@@ -339,31 +342,91 @@ void X11DesktopServices::watchWindow(xcb_window_t window)
     const bool exists = xcb::succeeded(
         m_connection,
         xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &notices));
-    m_watched = {window, exists, exists ? windowTitle(window) : QString(), false};
+    // A new watch tells nothing to the handler of the one before.
+    m_watched = {};
+    m_watched.window = window;
+    m_watched.exists = exists;
+    if (exists)
+        m_watched.title = windowTitle(window);
 }
 
 // Reads what has arrived without waiting. The connection's other events (notices about
 // windows watched before, errors nobody claimed) are let go here too.
 void X11DesktopServices::readWindowNotices()
 {
-    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
-        switch (event->response_type & 0x7f) {
-        case XCB_DESTROY_NOTIFY:
-            if (reinterpret_cast<const xcb_destroy_notify_event_t &>(*event).window
-                == m_watched.window)
-                m_watched.exists = false;
-            break;
-        case XCB_PROPERTY_NOTIFY: {
-            const auto &notice = reinterpret_cast<const xcb_property_notify_event_t &>(*event);
-            if (notice.window == m_watched.window
-                && (notice.atom == m_atoms.netWmName || notice.atom == XCB_ATOM_WM_NAME))
-                m_watched.titleChanged = true;
-            break;
-        }
-        default:
-            break;
-        }
+    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)})
+        handleWindowNotice(*event);
+}
+
+// Notices that came in with the answer to a request wait in the connection's queue, where the
+// socket no longer shows them; they are taken before the event loop sleeps.
+void X11DesktopServices::readQueuedWindowNotices()
+{
+    while (const xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_connection)})
+        handleWindowNotice(*event);
+}
+
+void X11DesktopServices::handleWindowNotice(const xcb_generic_event_t &event)
+{
+    // A window manager's own notices are sent events, marked in the top bit of their type.
+    switch (event.response_type & 0x7f) {
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t &>(event).window == m_watched.window)
+            m_watched.exists = false;
+        break;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto &notice = reinterpret_cast<const xcb_property_notify_event_t &>(event);
+        if (notice.window == m_watched.window
+            && (notice.atom == m_atoms.netWmName || notice.atom == XCB_ATOM_WM_NAME))
+            m_watched.titleChanged = true;
+        break;
     }
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t &>(event).window
+            == m_watched.window)
+            noteWindowMoved();
+        break;
+    default:
+        break;
+    }
+}
+
+void X11DesktopServices::watchWindowMoves(WindowHandle window, MoveHandler moved)
+{
+    if (window != m_watched.window)
+        watchWindow(window);
+    m_watched.moved = std::move(moved);
+    if (m_noticeReader)
+        return;
+    m_noticeReader = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
+                                                       QSocketNotifier::Read);
+    QObject::connect(m_noticeReader.get(), &QSocketNotifier::activated, m_noticeReader.get(),
+                     [this] { readWindowNotices(); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     m_noticeReader.get(), [this] { readQueuedWindowNotices(); });
+}
+
+// A drag sends a notice for each step: the handler runs once for those read together.
+void X11DesktopServices::noteWindowMoved()
+{
+    if (!m_watched.moved || std::exchange(m_watched.moveToTell, true))
+        return;
+    QMetaObject::invokeMethod(
+        &m_deliveries, [this] { tellWindowMoved(); }, Qt::QueuedConnection);
+}
+
+// The window manager moves a window in answer to the mouse events before it: a press that
+// starts a drag is handled before the moves it brings.
+void X11DesktopServices::tellWindowMoved()
+{
+    if (!std::exchange(m_watched.moveToTell, false))
+        return;
+    if (m_mouseHook)
+        catchUpWithMouseHook();
+    // The handler may watch another window, which replaces the one it belongs to.
+    const MoveHandler moved = m_watched.moved;
+    if (moved)
+        moved();
 }
 
 bool X11DesktopServices::isWindowManagerRunning() const

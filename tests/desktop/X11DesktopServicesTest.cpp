@@ -5,11 +5,17 @@
 
 #include "DesktopSession.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRect>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 static void PrintTo(const QString &text, std::ostream *stream)
 {
@@ -52,6 +58,20 @@ struct TestWindow {
     QProcess *process = nullptr;
     WindowHandle window = 0;
 };
+
+// Runs the event loop as the program does, sleeping between events, until `condition` holds;
+// false when `timeout` passes first.
+bool runEventLoopUntil(const std::function<bool()> &condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!condition() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return condition();
+}
 
 class X11DesktopServicesTest : public ::testing::TestWithParam<WindowManager>
 {
@@ -458,6 +478,45 @@ TEST_P(X11DesktopServicesTest, WindowHasTitleFollowsTheWindow)
     EXPECT_TRUE(waitUntil(
         [&] { return !m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
     EXPECT_FALSE(m_services->windowHasTitle(0, QString()));
+}
+
+// The meter follows the host's window by its moves where it cannot see the mouse drag it.
+TEST_P(X11DesktopServicesTest, MovesOfTheWatchedWindowAreToldFromTheEventLoop)
+{
+    const TestWindow watched = startWindow(uniqueTitle(QStringLiteral("Mover")));
+    const TestWindow other = startWindow(uniqueTitle(QStringLiteral("Other")));
+    ASSERT_NE(watched.window, 0u);
+    ASSERT_NE(other.window, 0u);
+    int told = 0;
+    m_services->watchWindowMoves(watched.window, [&] { ++told; });
+    const auto moveBy = [&](WindowHandle window, int dx) {
+        const std::optional<WindowRect> rect = m_services->windowRect(window);
+        ASSERT_TRUE(rect);
+        ASSERT_TRUE(m_services->moveWindow(
+            window, {rect->left + dx, rect->top, rect->right + dx, rect->bottom}));
+    };
+
+    moveBy(watched.window, 40);
+    EXPECT_TRUE(runEventLoopUntil([&] { return told > 0; })) << "a move was not told";
+
+    // A notice read from the socket with the answer to a question waits in the connection's
+    // queue, where the socket no longer shows it.
+    told = 0;
+    moveBy(watched.window, 40);
+    QThread::msleep(300);
+    ASSERT_TRUE(m_services->windowRect(watched.window));
+    EXPECT_TRUE(runEventLoopUntil([&] { return told > 0; })) << "a queued notice was not told";
+
+    told = 0;
+    moveBy(other.window, 40);
+    EXPECT_FALSE(runEventLoopUntil([&] { return told > 0; }, std::chrono::milliseconds(500)))
+        << "another window's move was told";
+
+    // Watching another window ends the watch.
+    m_services->windowHasTitle(other.window, QString());
+    moveBy(watched.window, 40);
+    EXPECT_FALSE(runEventLoopUntil([&] { return told > 0; }, std::chrono::milliseconds(500)))
+        << "a window no longer watched was told of";
 }
 
 TEST_P(X11DesktopServicesTest, MessageBoxIsItsOwnWindowUntilDismissed)

@@ -79,6 +79,11 @@ public:
         }
         return false;
     }
+    void watchWindowMoves(WindowHandle window, MoveHandler moved) override
+    {
+        movesWatched = window;
+        moveHandler = std::move(moved);
+    }
     QRect screenGeometry() const override { return screen; }
     void messageBox(const QString &text, const QString &title) override
     {
@@ -116,6 +121,8 @@ public:
     mutable Calls calls;
 
     MessageHandler messageHandler;
+    WindowHandle movesWatched = 0;
+    MoveHandler moveHandler;
     MouseHook mouseHook;
     int mouseHooksSet = 0;
     QStringList openedDocuments;

@@ -420,6 +420,82 @@ TEST_F(FollowTest, LateHandledPressGrabsWhereThePressWas)
     EXPECT_EQ(meter->HostOffset, QPoint(120, 60));
 }
 
+// The host's window is moved where the meter sees no mouse event of the drag (a Wayland
+// compositor runs its title-bar drags itself); the window system tells of the move.
+class HostMoveTest : public FollowTest
+{
+protected:
+    void moveHostTo(QPoint topLeft)
+    {
+        host().rect = {topLeft.x(), topLeft.y(), topLeft.x() + 500, topLeft.y() + 400};
+        ASSERT_TRUE(desktop.moveHandler) << "the host's moves are not watched";
+        desktop.moveHandler();
+    }
+};
+
+TEST_F(HostMoveTest, TheHostWindowsMovesAreWatchedOnceLinked)
+{
+    EXPECT_EQ(desktop.movesWatched, kHost);
+}
+
+TEST_F(HostMoveTest, MeterKeepsTheRecordedDistanceOnThePrimaryScreen)
+{
+    struct Case {
+        QPoint host;
+        QPoint meter;
+    };
+    // The meter starts at (300, 250), 100 left of and 50 above the host.
+    const Case cases[] = {
+        {{480, 360}, {380, 310}}, // down and right
+        {{480, 300}, {380, 250}}, // only horizontally: unlike a followed press, it moves
+        {{-100, 320}, {0, 270}},  // past the left edge: the meter stops there
+        {{400, 300}, {300, 250}}, // back: the distance is kept, not the one the edge made
+        {{1300, 1000}, {1280 - meter->width(), 1024 - meter->height()}},
+    };
+    for (const Case &c : cases) {
+        moveHostTo(c.host);
+        EXPECT_EQ(meter->pos(), c.meter) << "host at " << c.host.x() << "," << c.host.y();
+    }
+    EXPECT_EQ(meter->HostOffset, QPoint(100, 50));
+}
+
+TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
+{
+    cursor = {450, 310};
+    mouse(LeftButtonDown);
+    moveHostTo({480, 300});
+    EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "a followed press decides";
+    mouse(LeftButtonUp);
+    EXPECT_EQ(meter->HostOffset, QPoint(180, 50));
+
+    meter->Dragging = true;
+    moveHostTo({500, 400});
+    EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "a gauge drag decides";
+    meter->Dragging = false;
+
+    meter->WindowLocked = false;
+    moveHostTo({600, 500});
+    EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "unlocked";
+}
+
+// Moves of the host while the meter was unlocked must not bring back an older distance.
+TEST_F(HostMoveTest, LockingKeepsTheDistanceOfThatMoment)
+{
+    meter->LockWindowClick(); // unlocks
+    moveHostTo({440, 330});
+    meter->LockWindowClick();
+    EXPECT_EQ(meter->HostOffset, QPoint(140, 80));
+    moveHostTo({460, 360});
+    EXPECT_EQ(meter->pos(), QPoint(320, 280));
+}
+
+TEST_F(HostMoveTest, HostWindowThatCannotBeReadMovesNothing)
+{
+    desktop.windows.removeFirst();
+    desktop.moveHandler();
+    EXPECT_EQ(meter->pos(), QPoint(300, 250));
+}
+
 // What one mouse event of the desktop costs in questions to the window system.
 struct HookCostCase {
     const char *name;
