@@ -203,25 +203,7 @@ protected:
         return frame && frame->topLeft() == topLeft;
     }
 
-    // A left-button drag with real pointer motion from `from` by `by`, in small steps.
-    void dragMouse(QPoint from, QPoint by)
-    {
-        const auto run = [&](const QStringList &arguments) {
-            ASSERT_TRUE(session.xdotool(arguments).succeeded())
-                << arguments.join(u' ').toStdString();
-        };
-        run({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
-        run({QStringLiteral("mousedown"), QStringLiteral("1")});
-        constexpr int kSteps = 10;
-        for (int i = 0; i < kSteps; ++i) {
-            run({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
-                 QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)});
-            // The pace of the motion, and the hold before the release, are the input.
-            QThread::msleep(20);
-        }
-        QThread::msleep(200);
-        run({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
+    void dragMouse(QPoint from, QPoint by) { ASSERT_TRUE(test::dragPointer(session, from, by)); }
 
     // Closes the meter through the host's window going away; returns the saved offset.
     QPoint savedOffset()
@@ -229,12 +211,7 @@ protected:
         controlHost("close-window");
         if (!meter->waitForFinished(10000))
             return {-9999, -9999};
-        const QString saved = readSettings();
-        const auto value = [&](const QString &key) {
-            const QRegularExpression line(key + QStringLiteral("=(-?\\d+)"));
-            return line.match(saved).captured(1).toInt();
-        };
-        return {value(QStringLiteral("RGX_SM_offset_X")), value(QStringLiteral("RGX_SM_offset_Y"))};
+        return test::savedHostOffset(settingsFile);
     }
 
     bool locked = true;

@@ -4,15 +4,21 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace dialora::test {
 
 namespace {
 
 constexpr auto kStartTimeout = 20s;
+// What a Wayland desktop nested in the Xvfb runs on.
+constexpr const char *kWaylandPrograms[] = {"dbus-run-session", "mutter", "Xwayland"};
 constexpr int kEndTimeoutMs = 5000;
 
 void endProcess(QProcess &process)
@@ -23,6 +29,43 @@ void endProcess(QProcess &process)
     if (!process.waitForFinished(kEndTimeoutMs)) {
         process.kill();
         process.waitForFinished(kEndTimeoutMs);
+    }
+}
+
+// Ends a process and, when it leads a process group of its own, every process of that group.
+void endProcessGroup(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    const pid_t group = pid_t(process.processId());
+    if (::getpgid(group) != group) {
+        endProcess(process);
+        return;
+    }
+    ::kill(-group, SIGTERM);
+    if (!process.waitForFinished(kEndTimeoutMs)) {
+        ::kill(-group, SIGKILL);
+        process.waitForFinished(kEndTimeoutMs);
+    }
+}
+
+// Reads the process's output up to the first line that `pattern` matches; the match, or
+// nothing when the process ends or `timeout` passes first.
+std::optional<QRegularExpressionMatch> waitForMatch(QProcess &process,
+                                                    const QRegularExpression &pattern,
+                                                    std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        while (process.canReadLine()) {
+            const QRegularExpressionMatch match =
+                pattern.match(QString::fromUtf8(process.readLine()));
+            if (match.hasMatch())
+                return match;
+        }
+        if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return std::nullopt;
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
 }
 
@@ -53,6 +96,20 @@ std::optional<qint64> reportedNumber(const QString &report, const QString &label
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
+ToolResult runToolIn(const QProcessEnvironment &environment, const QString &program,
+                     const QStringList &arguments, std::chrono::milliseconds timeout)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(int(timeout.count()))) {
+        endProcess(process);
+        return {};
+    }
+    const int exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {exitCode, QString::fromUtf8(process.readAllStandardOutput())};
+}
+
 QString startFailure(const QString &program, QProcess *process)
 {
     const QString errorOutput =
@@ -67,27 +124,43 @@ QString windowId(quint32 window)
 
 } // namespace
 
+bool DesktopSession::canRun(WindowManager windowManager)
+{
+    if (windowManager != WindowManager::Mutter)
+        return true;
+    return std::all_of(
+        std::begin(kWaylandPrograms), std::end(kWaylandPrograms), [](const char *program) {
+            return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+        });
+}
+
 DesktopSession::DesktopSession(WindowManager windowManager)
 {
     startDisplay();
-    if (m_startError.isEmpty() && windowManager == WindowManager::Openbox)
+    if (!m_startError.isEmpty())
+        return;
+    if (windowManager == WindowManager::Openbox)
         startOpenbox();
+    else if (windowManager == WindowManager::Mutter)
+        startMutter();
 }
 
 DesktopSession::~DesktopSession()
 {
     for (auto program = m_programs.rbegin(); program != m_programs.rend(); ++program)
         endProcess(**program);
-    for (QProcess *process : {m_openbox.get(), m_xvfb.get()}) {
-        if (process)
-            endProcess(*process);
-    }
+    if (m_windowManager)
+        endProcessGroup(*m_windowManager);
+    if (m_xvfb)
+        endProcess(*m_xvfb);
 }
 
 QProcessEnvironment DesktopSession::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
+    if (!m_xauthority.isEmpty())
+        environment.insert(QStringLiteral("XAUTHORITY"), m_xauthority);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return environment;
@@ -124,7 +197,7 @@ void DesktopSession::startDisplay()
         m_startError = startFailure(QStringLiteral("Xvfb"), m_xvfb.get());
         return;
     }
-    m_display = u':' + number->trimmed();
+    m_display = m_xvfbDisplay = u':' + number->trimmed();
 }
 
 void DesktopSession::startOpenbox()
@@ -133,21 +206,75 @@ void DesktopSession::startOpenbox()
     // decorations or placement the tests see.
     QProcessEnvironment environment = this->environment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       m_openboxHome.filePath(QStringLiteral("config")));
+                       m_windowManagerHome.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"),
-                       m_openboxHome.filePath(QStringLiteral("cache")));
+                       m_windowManagerHome.filePath(QStringLiteral("cache")));
     // openbox runs the startup command once it manages windows. Before that, even after it
     // has announced itself on the root window, it may drop a window that asks to be mapped.
     const QString startedMarker = QStringLiteral("openbox-started");
-    m_openbox = launch(QStringLiteral("openbox"),
-                       {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                        QStringLiteral("echo ") + startedMarker},
-                       environment, QProcess::SeparateChannels);
+    m_windowManager = launch(QStringLiteral("openbox"),
+                             {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                              QStringLiteral("echo ") + startedMarker},
+                             environment, QProcess::SeparateChannels);
     const bool managing =
-        m_openbox && waitForLine(*m_openbox, startedMarker, kStartTimeout).has_value();
+        m_windowManager && waitForLine(*m_windowManager, startedMarker, kStartTimeout).has_value();
     if (!managing) {
-        m_startError = startFailure(QStringLiteral("openbox"), m_openbox.get());
+        m_startError = startFailure(QStringLiteral("openbox"), m_windowManager.get());
     }
+}
+
+void DesktopSession::startMutter()
+{
+    if (!canRun(WindowManager::Mutter)) {
+        m_startError = QStringLiteral("Mutter, XWayland or dbus-run-session is not installed");
+        return;
+    }
+    // A runtime folder of its own keeps the Wayland socket and XWayland's key to itself.
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_windowManagerHome.path());
+    environment.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"), QStringLiteral("1024x768"));
+    // Mutter needs a session bus. The bus, Mutter and its XWayland form one process group,
+    // ended together.
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setChildProcessModifier([] { ::setsid(); });
+    process->start(QStringLiteral("dbus-run-session"),
+                   {QStringLiteral("--"), QStringLiteral("mutter"), QStringLiteral("--nested"),
+                    QStringLiteral("--wayland"), QStringLiteral("--wayland-display"),
+                    QStringLiteral("dialora-wayland")});
+    if (!process->waitForStarted()) {
+        m_startError = startFailure(QStringLiteral("Mutter"), process.get());
+        return;
+    }
+    m_windowManager = std::move(process);
+    if (!waitForXwaylandDisplay())
+        m_startError = QStringLiteral("Mutter's XWayland display did not come up: ")
+            + QString::fromLocal8Bit(m_windowManager->readAll());
+}
+
+// Mutter names the display it starts XWayland on, and hands XWayland's clients a key in its
+// runtime folder. Windows are managed once its window manager has announced itself there.
+bool DesktopSession::waitForXwaylandDisplay()
+{
+    static const QRegularExpression announced(QStringLiteral("Using public X11 display (:\\d+)"));
+    const auto match = waitForMatch(*m_windowManager, announced, kStartTimeout);
+    if (!match)
+        return false;
+    m_display = match->captured(1);
+    const QDir runtime(m_windowManagerHome.path());
+    const QStringList keys =
+        runtime.entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+    if (keys.isEmpty())
+        return false;
+    m_xauthority = runtime.filePath(keys.first());
+    return waitUntil(
+        [this] {
+            return runTool(QStringLiteral("xprop"),
+                           {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .output.contains(QStringLiteral("window id"));
+        },
+        kStartTimeout);
 }
 
 QProcess *DesktopSession::startProcess(const QString &program, const QStringList &arguments)
@@ -172,20 +299,19 @@ void DesktopSession::stopProcess(QProcess *process)
 ToolResult DesktopSession::runTool(const QString &program, const QStringList &arguments,
                                    std::chrono::milliseconds timeout) const
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(program, arguments);
-    if (!process.waitForFinished(int(timeout.count()))) {
-        endProcess(process);
-        return {};
-    }
-    const int exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return {exitCode, QString::fromUtf8(process.readAllStandardOutput())};
+    return runToolIn(environment(), program, arguments, timeout);
 }
 
 ToolResult DesktopSession::xdotool(const QStringList &arguments) const
 {
     return runTool(QStringLiteral("xdotool"), arguments);
+}
+
+ToolResult DesktopSession::compositorInput(const QStringList &xdotoolArguments) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_xvfbDisplay);
+    return runToolIn(environment, QStringLiteral("xdotool"), xdotoolArguments, 10s);
 }
 
 quint32 DesktopSession::waitForWindow(const QString &title, std::chrono::milliseconds timeout) const

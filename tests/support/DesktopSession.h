@@ -30,10 +30,17 @@ struct ToolResult {
 // A desktop of its own for a test: an Xvfb on a display number it picks itself (so tests can
 // run side by side), optionally with openbox, and the programs the test starts on it. At the
 // end it ends exactly the processes it started, programs first, the display last.
+//
+// With Mutter, the desktop is a Wayland one: Mutter runs as a compositor nested in the Xvfb,
+// showing its 1024x768 screen at the Xvfb's top-left corner, and the programs run on its
+// XWayland display. Input for the compositor goes to the Xvfb (compositorInput).
 class DesktopSession
 {
 public:
-    enum class WindowManager { None, Openbox };
+    enum class WindowManager { None, Openbox, Mutter };
+
+    // Whether the programs a desktop with `windowManager` needs are installed.
+    static bool canRun(WindowManager windowManager);
 
     explicit DesktopSession(WindowManager windowManager = WindowManager::None);
     ~DesktopSession();
@@ -42,9 +49,10 @@ public:
 
     // Empty when the display (and the window manager asked for) runs; otherwise what failed.
     QString startError() const { return m_startError; }
-    // Such as ":3".
+    // The display the programs run on, such as ":3".
     QString display() const { return m_display; }
-    // The system environment with DISPLAY set to this display and Qt on xcb.
+    // The system environment with DISPLAY (and XAUTHORITY, where the display asks for it) set
+    // to this display and Qt on xcb.
     QProcessEnvironment environment() const;
 
     // Starts `program` on this display. Its standard output is read through the returned
@@ -59,6 +67,9 @@ public:
     ToolResult runTool(const QString &program, const QStringList &arguments,
                        std::chrono::milliseconds timeout = 10s) const;
     ToolResult xdotool(const QStringList &arguments) const;
+    // xdotool's input where the window manager or compositor reads it: real pointer and keys
+    // of the desktop. Without a compositor, that is the display the programs run on.
+    ToolResult compositorInput(const QStringList &xdotoolArguments) const;
 
     // The first window whose title is exactly `title`, once it exists; 0 after `timeout`.
     quint32 waitForWindow(const QString &title, std::chrono::milliseconds timeout = 10s) const;
@@ -77,6 +88,8 @@ private:
                                      QProcess::ProcessChannelMode channelMode) const;
     void startDisplay();
     void startOpenbox();
+    void startMutter();
+    bool waitForXwaylandDisplay();
     std::optional<quint32> parentWindow(quint32 window) const;
     std::optional<quint32> outermostAncestor(quint32 window) const;
     // xwininfo's report on the outermost ancestor; not succeeded when the window is gone.
@@ -84,17 +97,30 @@ private:
 
     QString m_startError;
     QString m_display;
-    QTemporaryDir m_openboxHome;
+    QString m_xvfbDisplay;
+    QString m_xauthority;
+    QTemporaryDir m_windowManagerHome;
     std::unique_ptr<QProcess> m_xvfb;
-    std::unique_ptr<QProcess> m_openbox;
+    // openbox, or the session bus that runs Mutter (and Mutter its XWayland) in a process
+    // group of its own.
+    std::unique_ptr<QProcess> m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
 
 // Names the window manager in test names and messages.
 inline void PrintTo(DesktopSession::WindowManager windowManager, std::ostream *stream)
 {
-    *stream << (windowManager == DesktopSession::WindowManager::None ? "no window manager"
-                                                                     : "openbox");
+    switch (windowManager) {
+    case DesktopSession::WindowManager::None:
+        *stream << "no window manager";
+        break;
+    case DesktopSession::WindowManager::Openbox:
+        *stream << "openbox";
+        break;
+    case DesktopSession::WindowManager::Mutter:
+        *stream << "Mutter on Wayland";
+        break;
+    }
 }
 
 // Reads the process's standard output up to the first line starting with `prefix` and

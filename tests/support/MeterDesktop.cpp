@@ -1,6 +1,8 @@
 #include "MeterDesktop.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace dialora::test {
 
@@ -99,18 +101,56 @@ quint32 visibleWindowNamed(const DesktopSession &session, const QString &title)
         .toUInt();
 }
 
-bool waitUntilPlaced(const DesktopSession &session, quint32 window,
-                     std::chrono::milliseconds timeout)
+bool dragPointer(const DesktopSession &session, QPoint from, QPoint by)
+{
+    const auto input = [&](const QStringList &arguments) {
+        return session.compositorInput(arguments).succeeded();
+    };
+    if (!input({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())})
+        || !input({QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    constexpr int kSteps = 10;
+    for (int i = 0; i < kSteps; ++i) {
+        if (!input({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                    QString::number(by.x() / kSteps), QString::number(by.y() / kSteps)}))
+            return false;
+        // The pace of the motion, and the hold before the release, are the input.
+        QThread::msleep(20);
+    }
+    QThread::msleep(200);
+    return input({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+QPoint savedHostOffset(const QString &settingsFile)
+{
+    QFile file(settingsFile);
+    const QString saved =
+        file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const auto value = [&](const QString &key) {
+        const QRegularExpression line(key + QStringLiteral("=(-?\\d+)"));
+        return line.match(saved).captured(1).toInt();
+    };
+    return {value(QStringLiteral("RGX_SM_offset_X")), value(QStringLiteral("RGX_SM_offset_Y"))};
+}
+
+bool waitUntilStill(const std::function<std::optional<QRect>()> &frame,
+                    std::chrono::milliseconds timeout)
 {
     std::optional<QRect> placed;
     return waitUntil(
         [&] {
-            const auto now = session.outerFrameGeometry(window);
+            const auto now = frame();
             const bool settled = now && now == placed;
             placed = now;
             return settled;
         },
         timeout);
+}
+
+bool waitUntilPlaced(const DesktopSession &session, quint32 window,
+                     std::chrono::milliseconds timeout)
+{
+    return waitUntilStill([&] { return session.outerFrameGeometry(window); }, timeout);
 }
 
 quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter, QString *trouble)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace dialora::test {
@@ -69,7 +70,18 @@ QStringList visibleWindowsOf(const DesktopSession &session, qint64 pid);
 // The first window on the screen titled exactly `title`; 0 when there is none.
 quint32 visibleWindowNamed(const DesktopSession &session, const QString &title);
 
-// Waits until the window manager has placed `window`: its frame stood still between two looks.
+// A left-button drag with real pointer motion from `from` by `by`, in ten steps at the pace
+// of a hand, through the desktop's own input (DesktopSession::compositorInput); false when
+// the input could not be given.
+bool dragPointer(const DesktopSession &session, QPoint from, QPoint by);
+
+// The offset to the host's window (host minus meter) that a settings file holds.
+QPoint savedHostOffset(const QString &settingsFile);
+
+// Waits until `frame` stands still between two looks, so a window manager has placed it.
+bool waitUntilStill(const std::function<std::optional<QRect>()> &frame,
+                    std::chrono::milliseconds timeout = 2s);
+// Waits until the window manager has placed `window`.
 bool waitUntilPlaced(const DesktopSession &session, quint32 window,
                      std::chrono::milliseconds timeout = 2s);
 
@@ -84,6 +96,11 @@ quint32 openSetupThroughMenu(DesktopSession &session, const QProcess &meter,
 class HostAndMeterTest : public ::testing::Test
 {
 protected:
+    explicit HostAndMeterTest(
+        DesktopSession::WindowManager windowManager = DesktopSession::WindowManager::Openbox)
+        : session(windowManager)
+    {
+    }
     void SetUp() override;
 
     // Starts the stand-in host as startHost() does, as `host`.
@@ -94,7 +111,7 @@ protected:
     // the host's window and the mouse only while it is linked.
     void waitUntilLinked(QProcess &linkHost);
 
-    DesktopSession session{DesktopSession::WindowManager::Openbox};
+    DesktopSession session;
     QTemporaryDir appData;
     QString settingsFile;
     QProcess *host = nullptr;
