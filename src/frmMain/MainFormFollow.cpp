@@ -18,7 +18,8 @@ void TMainForm::InstallHostFollowing()
     m_services.setMouseHook(
         [this](int code, quint32 message, quintptr event) { MouseHookProc(code, message, event); });
     m_services.setMessageHandler([this](const PostedMessage &message) { AppMessage(message); });
-    m_services.watchWindowMoves(HostWindow, [this] { HostWindowMoved(); });
+    // The tick asks about the host's window all the time, so that is the window watched.
+    m_services.setMoveHandler([this] { HostWindowMoved(); });
 }
 
 // Runs for every mouse event of the desktop: a posted message and nothing more, so that the

@@ -342,7 +342,7 @@ void X11DesktopServices::watchWindow(xcb_window_t window)
     const bool exists = xcb::succeeded(
         m_connection,
         xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &notices));
-    // A new watch tells nothing to the handler of the one before.
+    // Nothing is told of the window watched before.
     m_watched = {};
     m_watched.window = window;
     m_watched.exists = exists;
@@ -391,11 +391,9 @@ void X11DesktopServices::handleWindowNotice(const xcb_generic_event_t &event)
     }
 }
 
-void X11DesktopServices::watchWindowMoves(WindowHandle window, MoveHandler moved)
+void X11DesktopServices::setMoveHandler(MoveHandler moved)
 {
-    if (window != m_watched.window)
-        watchWindow(window);
-    m_watched.moved = std::move(moved);
+    m_moveHandler = std::move(moved);
     if (m_noticeReader)
         return;
     m_noticeReader = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
@@ -409,7 +407,7 @@ void X11DesktopServices::watchWindowMoves(WindowHandle window, MoveHandler moved
 // A drag sends a notice for each step: the handler runs once for those read together.
 void X11DesktopServices::noteWindowMoved()
 {
-    if (!m_watched.moved || std::exchange(m_watched.moveToTell, true))
+    if (!m_moveHandler || std::exchange(m_watched.moveToTell, true))
         return;
     QMetaObject::invokeMethod(
         &m_deliveries, [this] { tellWindowMoved(); }, Qt::QueuedConnection);
@@ -423,10 +421,7 @@ void X11DesktopServices::tellWindowMoved()
         return;
     if (m_mouseHook)
         catchUpWithMouseHook();
-    // The handler may watch another window, which replaces the one it belongs to.
-    const MoveHandler moved = m_watched.moved;
-    if (moved)
-        moved();
+    m_moveHandler();
 }
 
 bool X11DesktopServices::isWindowManagerRunning() const

@@ -488,7 +488,8 @@ TEST_P(X11DesktopServicesTest, MovesOfTheWatchedWindowAreToldFromTheEventLoop)
     ASSERT_NE(watched.window, 0u);
     ASSERT_NE(other.window, 0u);
     int told = 0;
-    m_services->watchWindowMoves(watched.window, [&] { ++told; });
+    m_services->windowHasTitle(watched.window, QString());
+    m_services->setMoveHandler([&] { ++told; });
     const auto moveBy = [&](WindowHandle window, int dx) {
         const std::optional<WindowRect> rect = m_services->windowRect(window);
         ASSERT_TRUE(rect);
@@ -512,11 +513,13 @@ TEST_P(X11DesktopServicesTest, MovesOfTheWatchedWindowAreToldFromTheEventLoop)
     EXPECT_FALSE(runEventLoopUntil([&] { return told > 0; }, std::chrono::milliseconds(500)))
         << "another window's move was told";
 
-    // Watching another window ends the watch.
+    // Asking about another window watches that one.
     m_services->windowHasTitle(other.window, QString());
     moveBy(watched.window, 40);
     EXPECT_FALSE(runEventLoopUntil([&] { return told > 0; }, std::chrono::milliseconds(500)))
         << "a window no longer watched was told of";
+    moveBy(other.window, 40);
+    EXPECT_TRUE(runEventLoopUntil([&] { return told > 0; })) << "the window now watched was not";
 }
 
 TEST_P(X11DesktopServicesTest, MessageBoxIsItsOwnWindowUntilDismissed)

@@ -79,11 +79,7 @@ public:
         }
         return false;
     }
-    void watchWindowMoves(WindowHandle window, MoveHandler moved) override
-    {
-        movesWatched = window;
-        moveHandler = std::move(moved);
-    }
+    void setMoveHandler(MoveHandler moved) override { moveHandler = std::move(moved); }
     QRect screenGeometry() const override { return screen; }
     void messageBox(const QString &text, const QString &title) override
     {
@@ -121,7 +117,6 @@ public:
     mutable Calls calls;
 
     MessageHandler messageHandler;
-    WindowHandle movesWatched = 0;
     MoveHandler moveHandler;
     MouseHook mouseHook;
     int mouseHooksSet = 0;

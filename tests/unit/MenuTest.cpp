@@ -433,11 +433,6 @@ protected:
     }
 };
 
-TEST_F(HostMoveTest, TheHostWindowsMovesAreWatchedOnceLinked)
-{
-    EXPECT_EQ(desktop.movesWatched, kHost);
-}
-
 TEST_F(HostMoveTest, MeterKeepsTheRecordedDistanceOnThePrimaryScreen)
 {
     struct Case {

@@ -101,13 +101,13 @@ public:
     virtual std::optional<WindowRect> windowRect(WindowHandle window) const = 0;
     // Places the outer rectangle of another program's window.
     virtual bool moveWindow(WindowHandle window, const WindowRect &rect) = 0;
-    // Calls `moved` from the event loop after the window system has told that `window` moved
-    // or changed its size; a burst of such notices is told once. The window is watched as
-    // windowHasTitle watches it: one window at a time, so asking about another window ends
-    // this. Mouse events that came before the move have been through the mouse hook, and what
-    // the hook posted for them has been handled, by the time `moved` runs.
+    // Calls `moved` from the event loop after the window system has told that the window
+    // windowHasTitle watches (the one it was last asked about) moved or changed its size; a
+    // burst of such notices is told once. Mouse events that came before the move have been
+    // through the mouse hook, and what the hook posted for them has been handled, by the time
+    // `moved` runs. Setting a handler replaces the one before.
     using MoveHandler = std::function<void()>;
-    virtual void watchWindowMoves(WindowHandle window, MoveHandler moved) = 0;
+    virtual void setMoveHandler(MoveHandler moved) = 0;
 
     // The primary monitor's rectangle in screen pixels. Screen pixels span all monitors, so
     // the primary one need not start at (0, 0).
