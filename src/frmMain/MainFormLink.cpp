@@ -109,6 +109,7 @@ void TMainForm::tmrTickTimer()
         return;
     }
 
+    Needles.beginTick(kTickIntervalMs);
     const link::TickWork work = Cycle.tick(kTickIntervalMs, m_received.pendingSize() > 0,
                                            {TickReadFromRgx, TickRefreshNeedle});
     if (work.clearUnfinishedBytes)
@@ -117,8 +118,7 @@ void TMainForm::tmrTickTimer()
         MoveNeedles();
     if (work.sendRequest)
         SendRequest();
-    if (Cycle.takePeakHoldEnd(TickResetPeak))
-        Needles.PeakResetDue = true;
+    Needles.endTick(TickResetPeak);
 }
 
 QByteArray TMainForm::RequestText() const

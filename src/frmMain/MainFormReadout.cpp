@@ -56,8 +56,6 @@ void TMainForm::MoveNeedles()
     const readout::NeedlePositions at = Needles.stepNeedles(peak->Value(), peak->Enabled());
     level->SetValue(at.level);
     peak->SetValue(at.peak);
-    if (at.newPeak)
-        Cycle.restartPeakHold();
 }
 
 void TMainForm::HandleFrequency(int, int, const QString &value)

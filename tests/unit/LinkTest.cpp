@@ -301,13 +301,13 @@ TEST_F(LinkTest, PeakHoldEndsAfterOneSecondWithoutANewPeak)
 {
     // A level that stays put makes no new peak.
     host.answer = [](const QByteArray &) { return QByteArray(); };
-    meter->Cycle.PeakAcc = 0;
+    meter->Needles.PeakHeldMs = 0;
     meter->Needles.PeakResetDue = false;
     silentTick(99);
     EXPECT_FALSE(meter->Needles.PeakResetDue);
     silentTick(1);
     EXPECT_TRUE(meter->Needles.PeakResetDue);
-    EXPECT_EQ(meter->Cycle.PeakAcc, 0u);
+    EXPECT_EQ(meter->Needles.PeakHeldMs, 0u);
 }
 
 struct StreamCase {
@@ -505,7 +505,7 @@ TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)
     // Everything else this tick could do is due.
     meter->Needles.LevelTarget = -73.0f;
     meter->Cycle.NeedleAcc = meter->TickRefreshNeedle;
-    meter->Cycle.PeakAcc = meter->TickResetPeak;
+    meter->Needles.PeakHeldMs = meter->TickResetPeak;
     meter->Needles.PeakResetDue = false;
     const float shown = meter->Needles.LevelShown;
     silentTick();

@@ -169,7 +169,7 @@ TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
     peak->SetEnabled(true);
     meter->tmrTick.stop();
     meter->Needles.PeakResetDue = false;
-    meter->Cycle.PeakAcc = 0;
+    meter->Needles.PeakHeldMs = 0;
 
     // Following: the level rises and the peak rises with it.
     meter->Needles.LevelTarget = -73.0f;
@@ -204,11 +204,11 @@ TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
     EXPECT_EQ(peak->Value(), level->Value());
 
     // A new rise lifts it again and restarts the hold.
-    meter->Cycle.PeakAcc = 500;
+    meter->Needles.PeakHeldMs = 500;
     meter->Needles.LevelTarget = -100.0f;
     meter->MoveNeedles();
     EXPECT_EQ(peak->Value(), level->Value());
-    EXPECT_EQ(meter->Cycle.PeakAcc, 0u);
+    EXPECT_EQ(meter->Needles.PeakHeldMs, 0u);
 }
 
 TEST_F(ReadoutTest, DisabledPeakNeedleStaysPut)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace dialora::readout;
 
 namespace {
@@ -68,7 +70,7 @@ struct PeakCase {
     bool shown;
     bool resetDue;
     float peakAfter;
-    bool newPeak;
+    bool holdRestarts;
     bool resetDueAfter;
 };
 
@@ -82,10 +84,11 @@ TEST_P(PeakNeedleTest, OneStep)
     NeedleBallistics needles;
     needles.LevelShown = needles.LevelTarget = -73;
     needles.PeakResetDue = c.resetDue;
+    needles.PeakHeldMs = 500;
     const NeedlePositions at = needles.stepNeedles(c.peak, c.shown);
     EXPECT_EQ(at.level, 55.0f);
     EXPECT_EQ(at.peak, c.peakAfter);
-    EXPECT_EQ(at.newPeak, c.newPeak);
+    EXPECT_EQ(needles.PeakHeldMs, c.holdRestarts ? 0u : 500u);
     EXPECT_EQ(needles.PeakResetDue, c.resetDueAfter);
 }
 
@@ -103,5 +106,25 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{"SinksPastAFractionAndMeetsTheLevel", 55.5f, true, true, 55, true, false},
         PeakCase{"ARiseAboveItEndsTheReset", 50, true, true, 55, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PeakHoldTest, EndsOnceAfterItsTimeUnlessANewPeakComes)
+{
+    constexpr quint32 kTickMs = 10;
+    constexpr quint32 kHoldMs = 1000;
+    NeedleBallistics needles;
+    needles.LevelShown = needles.LevelTarget = -73;
+    QList<int> endTicks;
+    for (int t = 1; t <= 260; ++t) {
+        needles.beginTick(kTickMs);
+        if (t == 150)
+            needles.stepNeedles(0, true); // the level needle lifts the peak needle
+        needles.endTick(kHoldMs);
+        if (std::exchange(needles.PeakResetDue, false)) {
+            endTicks.append(t);
+            EXPECT_EQ(needles.PeakHeldMs, 0u);
+        }
+    }
+    EXPECT_EQ(endTicks, (QList<int>{100, 250}));
+}
 
 } // namespace

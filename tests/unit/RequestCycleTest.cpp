@@ -258,20 +258,4 @@ TEST_F(RequestCycleTest, OpeningTheLinkForgetsTheOwedReply)
         ASSERT_FALSE(tick().clearUnfinishedBytes) << "tick " << t;
 }
 
-TEST_F(RequestCycleTest, PeakHoldEndsOnceAfterItsTimeUnlessRestarted)
-{
-    constexpr quint32 kHoldMs = 1000;
-    QList<int> endTicks;
-    for (int t = 1; t <= 260; ++t) {
-        tick();
-        if (t == 150)
-            cycle.restartPeakHold(); // a new peak on that tick
-        if (cycle.takePeakHoldEnd(kHoldMs)) {
-            endTicks.append(t);
-            EXPECT_EQ(cycle.PeakAcc, 0u);
-        }
-    }
-    EXPECT_EQ(endTicks, (QList<int>{100, 250}));
-}
-
 } // namespace

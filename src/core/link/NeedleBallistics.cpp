@@ -7,7 +7,7 @@ NeedlePositions NeedleBallistics::stepNeedles(float peak, bool peakShown)
     if (LevelTarget < kFloorDbm)
         LevelTarget = kFloorDbm;
     LevelShown = StepToward(LevelTarget, LevelShown, NeedleStep);
-    NeedlePositions at{float(DbmToScale(LevelShown)), peak, false};
+    NeedlePositions at{float(DbmToScale(LevelShown)), peak};
     if (!peakShown)
         return at;
     if (PeakResetDue) {
@@ -18,9 +18,17 @@ NeedlePositions NeedleBallistics::stepNeedles(float peak, bool peakShown)
     }
     if (at.peak < at.level) {
         at.peak = at.level;
-        at.newPeak = true;
+        PeakHeldMs = 0;
     }
     return at;
+}
+
+void NeedleBallistics::endTick(quint32 holdMs)
+{
+    if (PeakHeldMs < holdMs)
+        return;
+    PeakHeldMs = 0;
+    PeakResetDue = true;
 }
 
 } // namespace dialora::readout

@@ -2,14 +2,14 @@
 
 #include "link/Readout.h"
 
+#include <QtGlobal>
+
 namespace dialora::readout {
 
 // Where the needles stand after a step, in scale units.
 struct NeedlePositions {
     float level = 0;
     float peak = 0;
-    // The peak needle rose with the level needle: its hold starts again.
-    bool newPeak = false;
 };
 
 // The movement of the level needle toward the newest level, and of the peak needle that holds
@@ -18,8 +18,15 @@ class NeedleBallistics
 {
 public:
     // One step of both needles. The peak needle stands at `peak`; a hidden one (`peakShown`
-    // false) stays where it is.
+    // false) stays where it is. A peak needle that rises with the level needle is held anew.
     NeedlePositions stepNeedles(float peak, bool peakShown);
+
+    // The peak's hold, paced by the meter's ticks: a tick's time counts before its needle
+    // step, so that a new peak is held from the tick's end on, and the hold's end is asked
+    // after the step. Once the peak has been held for `holdMs`, it is due to sink, and it is
+    // held anew.
+    void beginTick(quint32 elapsedMs) { PeakHeldMs += elapsedMs; }
+    void endTick(quint32 holdMs);
 
     // The level the needle moves toward, and the level it shows, in dBm.
     float LevelTarget = kFloorDbm;
@@ -28,6 +35,8 @@ public:
     float NeedleStep = 0;
     // The hold is over: the peak needle sinks one unit per step until it meets the level needle.
     bool PeakResetDue = false;
+    // How long the peak has been held, in milliseconds.
+    quint32 PeakHeldMs = 0;
 };
 
 } // namespace dialora::readout

@@ -8,7 +8,6 @@ TickWork RequestCycle::tick(quint32 elapsedMs, bool unfinishedBytes,
     TickWork work;
     ReadAcc += elapsedMs;
     NeedleAcc += elapsedMs;
-    PeakAcc += elapsedMs;
     if (RequestPending)
         waitForReply(elapsedMs, unfinishedBytes, work);
 
@@ -44,14 +43,6 @@ void RequestCycle::waitForReply(quint32 elapsedMs, bool unfinishedBytes, TickWor
         RequestPending = RequestAbandoned = false;
         LinkReady = true;
     }
-}
-
-bool RequestCycle::takePeakHoldEnd(quint32 peakMs)
-{
-    if (PeakAcc < peakMs)
-        return false;
-    PeakAcc = 0;
-    return true;
 }
 
 QString RequestCycle::command() const

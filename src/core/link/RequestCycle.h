@@ -48,12 +48,6 @@ public:
 
     // `unfinishedBytes`: bytes of a reply without its ';' are waiting.
     TickWork tick(quint32 elapsedMs, bool unfinishedBytes, const CycleIntervals &intervals);
-    // Asked after the tick's needle step, which may have restarted the hold: true once when
-    // the peak has been held for `peakMs`.
-    bool takePeakHoldEnd(quint32 peakMs);
-    // The needle step set a new peak: the hold starts again.
-    void restartPeakHold() { PeakAcc = 0; }
-
     // The command ("RX" or "FX") of the request that goes out next.
     QString command() const;
     // The request for command() went out: its reply is owed from now.
@@ -76,10 +70,9 @@ public:
     int CmdIndex = 0;
     // A tick may send the next level request.
     bool LinkReady = false;
-    // Milliseconds since the last level request, needle step and new peak or peak reset.
+    // Milliseconds since the last level request and needle step.
     quint32 ReadAcc = 0;
     quint32 NeedleAcc = 0;
-    quint32 PeakAcc = 0;
     // The host owes the reply to the request that went out last; ReplyAcc counts how long.
     // The host answers each request with one reply, in order, so the next reply it sends is
     // that one, and no further request goes out while it is owed.
