@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QUrl>
 #include <QWindow>
 

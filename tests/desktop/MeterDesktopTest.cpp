@@ -24,6 +24,7 @@
 namespace dialora {
 namespace {
 
+using test::describe;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -66,18 +67,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 };
-
-std::string describe(const std::optional<QRect> &frame)
-{
-    if (!frame)
-        return "nowhere";
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(frame->x())
-        .arg(frame->y())
-        .arg(frame->width())
-        .arg(frame->height())
-        .toStdString();
-}
 
 // How many points of the needle's ray at `angle` (degrees clockwise from 3 o'clock) show the
 // red of the level needle, out of the 11 points sampled between radius 190 and 240: inside
@@ -204,15 +193,6 @@ protected:
     }
 
     void dragMouse(QPoint from, QPoint by) { ASSERT_TRUE(test::dragPointer(session, from, by)); }
-
-    // Closes the meter through the host's window going away; returns the saved offset.
-    QPoint savedOffset()
-    {
-        controlHost("close-window");
-        if (!meter->waitForFinished(10000))
-            return {-9999, -9999};
-        return test::savedHostOffset(settingsFile);
-    }
 
     bool locked = true;
     QPoint hostStart{100, 100};

@@ -13,6 +13,7 @@
 namespace dialora {
 namespace {
 
+using test::describe;
 using test::DesktopSession;
 
 // Host minus meter: the meter stands right of the host.
@@ -23,12 +24,6 @@ bool near(const std::optional<QRect> &frame, QPoint topLeft)
     constexpr int kTolerance = 2;
     return frame && std::abs(frame->left() - topLeft.x()) <= kTolerance
         && std::abs(frame->top() - topLeft.y()) <= kTolerance;
-}
-
-std::string describe(const std::optional<QRect> &frame)
-{
-    return frame ? QStringLiteral("%1,%2").arg(frame->left()).arg(frame->top()).toStdString()
-                 : std::string("nowhere");
 }
 
 class WaylandFollowTest : public test::HostAndMeterTest
@@ -85,17 +80,8 @@ protected:
         const QPoint meterTarget = meterStart->topLeft() + (host->topLeft() - hostStart->topLeft());
         EXPECT_TRUE(test::waitUntil([&] { return near(test::meterFrame(session), meterTarget); }))
             << "meter at " << describe(test::meterFrame(session)) << ", not near "
-            << describe(QRect(meterTarget, QSize())) << "; the host went from "
+            << meterTarget.x() << ',' << meterTarget.y() << "; the host went from "
             << describe(hostStart) << " to " << describe(host);
-    }
-
-    // Closes the meter through the host's window going away; returns the saved offset.
-    QPoint savedOffset()
-    {
-        test::sendControl(*host, "close-window");
-        if (!meter->waitForFinished(10000))
-            return {-9999, -9999};
-        return test::savedHostOffset(settingsFile);
     }
 
     std::optional<QRect> hostStart;

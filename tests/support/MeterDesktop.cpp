@@ -121,8 +121,23 @@ bool dragPointer(const DesktopSession &session, QPoint from, QPoint by)
     return input({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
-QPoint savedHostOffset(const QString &settingsFile)
+std::string describe(const std::optional<QRect> &frame)
 {
+    if (!frame)
+        return "nowhere";
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(frame->x())
+        .arg(frame->y())
+        .arg(frame->width())
+        .arg(frame->height())
+        .toStdString();
+}
+
+QPoint HostAndMeterTest::savedOffset()
+{
+    sendControl(*host, "close-window");
+    if (!meter->waitForFinished(10000))
+        return {-9999, -9999};
     QFile file(settingsFile);
     const QString saved =
         file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace dialora::test {
 
@@ -75,8 +76,8 @@ quint32 visibleWindowNamed(const DesktopSession &session, const QString &title);
 // the input could not be given.
 bool dragPointer(const DesktopSession &session, QPoint from, QPoint by);
 
-// The offset to the host's window (host minus meter) that a settings file holds.
-QPoint savedHostOffset(const QString &settingsFile);
+// A frame as "x,y wxh", or "nowhere", for a test's messages.
+std::string describe(const std::optional<QRect> &frame);
 
 // Waits until `frame` stands still between two looks, so a window manager has placed it.
 bool waitUntilStill(const std::function<std::optional<QRect>()> &frame,
@@ -110,6 +111,9 @@ protected:
     // Waits until the meter has connected to a fresh `linkHost` and asked it: the meter watches
     // the host's window and the mouse only while it is linked.
     void waitUntilLinked(QProcess &linkHost);
+    // Closes the meter through the host's window going away, and returns the offset to the
+    // host's window (host minus meter) that it saved.
+    QPoint savedOffset();
 
     DesktopSession session;
     QTemporaryDir appData;
