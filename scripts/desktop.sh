@@ -83,8 +83,7 @@ INI
 use_binaries() {
     local build=${DIALORA_BUILD:-$DIALORA_ROOT/build}
     if [ -n "${DIALORA_BIN:-}" ]; then
-        cmake -S "$DIALORA_ROOT" -B "$build" -G Ninja >/dev/null
-        cmake --build "$build" -j"$(nproc)" --target dialora_mouse_load >/dev/null
+        build_targets "$build" dialora_mouse_load >/dev/null
         BIN=$DIALORA_BIN
     else
         build_tree "$build"

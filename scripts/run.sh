@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build demo
 source "$DIALORA_ROOT/scripts/desktop.sh"
 
-build_tree "$DIALORA_ROOT/build"
+build_targets "$DIALORA_ROOT/build" Dialora ObrinRGX
 BIN="$DIALORA_ROOT/build/bin"
 PORT=${DIALORA_PORT:-6969}
 SHOT=${DIALORA_SCREENSHOT:-$DIALORA_ROOT/build/dialora-screenshot.png}

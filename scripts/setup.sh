@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the groups a script needs (those missing only) and offers
-# build_tree to configure and build a tree. Each script names its groups as it sources this:
+# build_tree and build_targets to configure and build a tree. Each script names its groups as
+# it sources this:
 #     source scripts/setup.sh build test
 # Run by itself, `scripts/setup.sh GROUP...` installs those groups. Safe to run again. The
 # groups:
@@ -78,12 +79,21 @@ install_groups() {
         "${missing[@]}" >/dev/null
 }
 
-# build_tree DIR [extra cmake options...]
+# build_tree DIR [extra cmake options...]: configures DIR and builds everything in it.
 build_tree() {
     local dir=$1
     shift
     cmake -S "$DIALORA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j"$(nproc)"
+}
+
+# build_targets DIR TARGET...: configures DIR and builds only the targets named, for a script
+# that runs just those: the tests and benchmarks are most of the build.
+build_targets() {
+    local dir=$1
+    shift
+    cmake -S "$DIALORA_ROOT" -B "$dir" -G Ninja >/dev/null
+    cmake --build "$dir" -j"$(nproc)" --target "$@"
 }
 
 install_groups "$@"

@@ -7,6 +7,39 @@
 #include "platform/X11DesktopServices.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The meter whose settings are saved should the process end under it.
+dialora::TMainForm *runningMeter = nullptr;
+
+// Says why the meter ended, and gives the exit code for a display that cannot be used.
+int displayGone()
+{
+    std::fputs("Dialora: the X display has gone away.\n", stderr);
+    std::fflush(stderr);
+    return 2;
+}
+
+// The toolkit ends the process with exit() when the X server goes away under it (a logout
+// that ends the server first, a crash), in the middle of the event loop: the settings are
+// saved first, and the process ends with the code for a display that cannot be used.
+void saveWhenTheDisplayIsGone()
+{
+    if (!runningMeter)
+        return;
+    runningMeter->SaveWithoutDisplay();
+    std::_Exit(displayGone());
+}
+
+// Marks the meter as running for as long as the event loop runs.
+struct RunningMeter {
+    explicit RunningMeter(dialora::TMainForm &meter) { runningMeter = &meter; }
+    ~RunningMeter() { runningMeter = nullptr; }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,7 +77,7 @@ int main(int argc, char **argv)
     QObject::connect(&terminationSignals, &dialora::TerminationSignals::received, &app, [&] {
         terminated = true;
         if (meter)
-            meter->close();
+            meter->CloseUnattended();
         dialora::TApplication::EndWithMeter();
     });
     try {
@@ -57,11 +90,17 @@ int main(int argc, char **argv)
         QObject::connect(&mainForm, &dialora::TMainForm::closed, &app,
                          &dialora::TApplication::EndWithMeter);
         if (terminated) {
-            mainForm.close();
+            mainForm.CloseUnattended();
             return 0;
         }
         mainForm.show();
-        return app.exec();
+        // Registered this late so that it runs before the toolkit's own clean-up at exit.
+        std::atexit(saveWhenTheDisplayIsGone);
+        const RunningMeter running(mainForm);
+        const int exitCode = app.exec();
+        // The tick may have taken the display's end for the host's window closing, and
+        // closed and saved as for that.
+        return desktop->displayLost() ? displayGone() : exitCode;
     } catch (const dialora::StartupAborted &aborted) {
         return aborted.exitCode;
     }

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace dialora {
@@ -17,6 +18,15 @@ namespace dialora {
 namespace {
 
 constexpr int kMaxTitleLength = 255;
+
+// Where nobody may be there to answer a box: the errors go to the standard error.
+ErrorReport StandardErrorReport()
+{
+    return [](const QString &text, const QString &caption) {
+        std::fprintf(stderr, "Dialora: %s: %s\n", qPrintable(caption), qPrintable(text));
+        std::fflush(stderr);
+    };
+}
 
 struct ReceiverLook {
     int number;
@@ -219,17 +229,33 @@ void TMainForm::closeEvent(QCloseEvent *event)
         emit closed();
 }
 
+void TMainForm::CloseUnattended()
+{
+    m_closeUnattended = true;
+    close();
+}
+
+void TMainForm::SaveWithoutDisplay()
+{
+    StopAndSave(StandardErrorReport());
+}
+
 void TMainForm::FormCloseQuery(bool &canClose)
 {
-    if (!ClosingDone) {
-        tmrTick.stop();
-        RGXClient->Close();
-        if (SettingsSaveAllowed)
-            SaveSettings(RxName, *this, KemSMeter1->height(), SettingsErrorReport());
-    }
+    StopAndSave(m_closeUnattended ? StandardErrorReport() : SettingsErrorReport());
     SetupDialog = nullptr;
-    ClosingDone = true;
     canClose = true;
+}
+
+// Marked done first: a close that comes while a save error is shown must not save again.
+void TMainForm::StopAndSave(const ErrorReport &report)
+{
+    if (std::exchange(ClosingDone, true))
+        return;
+    tmrTick.stop();
+    RGXClient->Close();
+    if (SettingsSaveAllowed)
+        SaveSettings(RxName, *this, KemSMeter1->height(), report);
 }
 
 } // namespace dialora

@@ -127,6 +127,7 @@ public:
     void RGXClientDisconnect();
     void RGXClientRead();
     void RGXClientError(int errorCode);
+    void ShowLinkTrouble(const QString &status);
     void tmrTickTimer();
 
     // One step of the level needle toward LevelTarget, and of the peak needle, on the gauge.
@@ -165,6 +166,14 @@ public:
     void KemSMeter1MouseDown(Qt::MouseButton button, int x, int y);
     void KemSMeter1MouseMove(QPoint global);
     void KemSMeter1MouseUp();
+
+    // Closes the meter where nobody may answer a box (a termination signal): a save error goes
+    // to the standard error instead, and the close goes on.
+    void CloseUnattended();
+    // Stops the link and saves the settings, as the close does, without touching the display,
+    // which is gone; a save error goes to the standard error. Does nothing once the close has
+    // saved.
+    void SaveWithoutDisplay();
 
     void UpdateHostOffset();
     void ResizeMeter(int steps);
@@ -207,6 +216,7 @@ private:
     void ConfigureWindow();
     void PlaceBesideHost(const WindowRect &host);
     void FormCloseQuery(bool &canClose);
+    void StopAndSave(const ErrorReport &report);
     ErrorReport SettingsErrorReport();
     void AnswerRequest(const std::optional<link::Reply> &reply);
     bool ShowValue(const link::Reply &reply);
@@ -221,6 +231,7 @@ private:
     void ForgetUnaskedReplies();
 
     DesktopServices &m_services;
+    bool m_closeUnattended = false;
     // The window the mouse hook posts to, and the caption it was found by.
     struct HookTarget {
         QString caption;

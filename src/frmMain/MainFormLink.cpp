@@ -50,8 +50,12 @@ void TMainForm::ConfigureLink()
     connect(&m_unaskedTimer, &QTimer::timeout, this, &TMainForm::ShowUnaskedReplies);
 }
 
+// The tick runs from the first open to the close: while the link is down it still watches
+// the host's window, steps the needles and opens the link again.
 void TMainForm::OpenLink()
 {
+    if (!tmrTick.isActive())
+        tmrTick.start();
     RGXClient->Close();
     m_received.clear();
     ForgetUnaskedReplies();
@@ -66,6 +70,7 @@ void TMainForm::OpenLink()
         TText *status = KemSMeter1->Scale()->Text3();
         status->SetColor(clRed);
         status->SetValue(QStringLiteral("RGX not avaiable!"));
+        Cycle.linkLost();
     }
 }
 
@@ -74,23 +79,30 @@ void TMainForm::RGXClientConnect()
     if (!RGXClient->Connected())
         return;
     Cycle.linkConnected();
-    tmrTick.start();
     KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("RGX connected!"));
     InstallHostFollowing();
 }
 
-// The peer closed the link, or stopped reading what the meter sends.
+// The peer closed or reset the link, or stopped reading what the meter sends. The last
+// reading is not shown as if it were live: the status says the link is gone, the level needle
+// sinks to rest, and the tick opens the link again.
 void TMainForm::RGXClientDisconnect()
 {
-    tmrTick.stop();
     RGXClient->Close();
     ForgetUnaskedReplies();
-    Cycle.linkLost();
+    ShowLinkTrouble(QStringLiteral("RGX link lost!"));
+    Needles.LevelTarget = readout::kFloorDbm;
 }
 
 void TMainForm::RGXClientError(int errorCode)
 {
-    KemSMeter1->Scale()->Text3()->SetValue(statusTextOf(errorCode));
+    ShowLinkTrouble(statusTextOf(errorCode));
+}
+
+// The status line says what went wrong; the frequency line points to the menu's setup.
+void TMainForm::ShowLinkTrouble(const QString &status)
+{
+    KemSMeter1->Scale()->Text3()->SetValue(status);
     KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("Click Right Mouse button!"));
     Cycle.linkLost();
 }
@@ -112,6 +124,8 @@ void TMainForm::tmrTickTimer()
     Needles.beginTick(kTickIntervalMs);
     const link::TickWork work = Cycle.tick(kTickIntervalMs, m_received.pendingSize() > 0,
                                            {TickReadFromRgx, TickRefreshNeedle});
+    if (work.reopenLink)
+        OpenLink();
     if (work.clearUnfinishedBytes)
         m_received.clear();
     if (work.moveNeedles)

@@ -296,6 +296,14 @@ void DesktopSession::stopProcess(QProcess *process)
         endProcess(*process);
 }
 
+void DesktopSession::killDisplay()
+{
+    if (m_xvfb && m_xvfb->state() != QProcess::NotRunning) {
+        m_xvfb->kill();
+        m_xvfb->waitForFinished(kEndTimeoutMs);
+    }
+}
+
 ToolResult DesktopSession::runTool(const QString &program, const QStringList &arguments,
                                    std::chrono::milliseconds timeout) const
 {

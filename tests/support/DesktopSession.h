@@ -63,6 +63,10 @@ public:
     // readable.
     void stopProcess(QProcess *process);
 
+    // Kills the X server under the programs, as a crash or a logout that ends it first does,
+    // and waits until it is gone.
+    void killDisplay();
+
     // Runs a tool on this display to its end.
     ToolResult runTool(const QString &program, const QStringList &arguments,
                        std::chrono::milliseconds timeout = 10s) const;

@@ -4,6 +4,7 @@
 #include "LinkTestSupport.h"
 
 #include "HostProcess.h"
+#include "gauge/KemSMeter.h"
 #include "platform/ClientSocket.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ protected:
         pumpUntil([] { return false; }, duration);
         return cycles - before;
     }
+
+    QString status() const { return meter->KemSMeter1->Scale()->Text3()->Value(); }
 
     MeterDesktop desktop;
     std::unique_ptr<HostProcess> host;
@@ -86,24 +89,36 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(info.param.mode).remove(u'-').toStdString();
     });
 
-TEST_F(LinkFaultTest, DroppedConnectionStopsTheCycleAndTheMeterStaysOpen)
+// The meter shows the loss, keeps its tick and is back on the link by itself.
+TEST_F(LinkFaultTest, DroppedConnectionIsShownAndTheLinkComesBack)
 {
     startHost({QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--drop-after"),
                QStringLiteral("10")});
-    ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
+    ASSERT_TRUE(pumpUntil([&] { return status() == QStringLiteral("RGX link lost!"); }));
     EXPECT_GE(cycles, 4);
-    EXPECT_FALSE(meter->Cycle.LinkReady);
-    EXPECT_FALSE(meter->RGXClient->Active());
+    EXPECT_TRUE(meter->tmrTick.isActive());
     EXPECT_FALSE(meter->ClosingDone);
+    ASSERT_TRUE(host->control("fault none").startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }, 5s))
+        << "the link was not opened again";
+    EXPECT_GE(cyclesDuring(1s), 15);
 }
 
-TEST_F(LinkFaultTest, HostThatEndsLeavesTheMeterRunning)
+// A host whose server ends and starts again on the same port is read again without the user.
+TEST_F(LinkFaultTest, RestartedHostIsReadAgain)
 {
     startHost({});
     EXPECT_GE(cyclesDuring(300ms), 3);
+    const quint16 port = host->port();
     host.reset();
-    ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
+    ASSERT_TRUE(pumpUntil([&] { return status() == QStringLiteral("RGX link lost!"); }));
     EXPECT_FALSE(meter->ClosingDone);
+    host = std::make_unique<HostProcess>(
+        QStringList{QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(port)});
+    ASSERT_TRUE(host->start()) << host->error().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }, 5s))
+        << "the link was not opened again";
+    EXPECT_GE(cyclesDuring(1s), 15);
 }
 
 } // namespace

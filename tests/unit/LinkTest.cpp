@@ -65,7 +65,7 @@ protected:
     int frequencyReplies = 0;
 };
 
-TEST_F(LinkTest, ConnectShowsTheStatusAndStartsTheTimer)
+TEST_F(LinkTest, ConnectShowsTheStatusAndTheTimerRunsFromTheOpen)
 {
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
     EXPECT_TRUE(meter->Cycle.LinkReady);
@@ -73,9 +73,10 @@ TEST_F(LinkTest, ConnectShowsTheStatusAndStartsTheTimer)
     fresh->HostAddress = QStringLiteral("127.0.0.1");
     fresh->HostPort = host.port();
     fresh->OpenLink();
-    EXPECT_FALSE(fresh->tmrTick.isActive()) << "the timer runs only once connected";
-    ASSERT_TRUE(pumpUntil([&] { return fresh->tmrTick.isActive(); }));
+    EXPECT_TRUE(fresh->tmrTick.isActive()) << "the host's window is watched before the connect";
     EXPECT_EQ(fresh->tmrTick.interval(), 10);
+    ASSERT_TRUE(pumpUntil([&] { return fresh->RGXClient->Connected(); }));
+    EXPECT_TRUE(fresh->tmrTick.isActive());
 }
 
 TEST_F(LinkTest, LevelEveryTwentyMillisecondsEachFollowedAtOnceByFrequency)
@@ -442,7 +443,21 @@ TEST_F(FailedOpenTest, RefusedConnectionSaysCheckTheAddress)
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
               QStringLiteral("Click Right Mouse button!"));
     EXPECT_FALSE(meter->Cycle.LinkReady);
-    EXPECT_FALSE(meter->tmrTick.isActive());
+    EXPECT_TRUE(meter->tmrTick.isActive()) << "the host's window is no longer watched";
+}
+
+// A host whose server was not up yet is asked again every two seconds until it answers.
+TEST_F(FailedOpenTest, RefusedLinkIsOpenedAgainUntilTheServerIsUp)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    server.close();
+    const auto meter = openTo(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }, 4s));
+    EXPECT_EQ(status(*meter), QStringLiteral("RGX connected!"));
 }
 
 TEST_F(FailedOpenTest, BroadcastAndAnyAddressSaySocketError)
@@ -486,15 +501,68 @@ TEST_F(LinkTest, SecondConnectStartsTheCycleAgain)
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;", "RX00;", "FX00;"}));
 }
 
-TEST_F(LinkTest, PeerClosingStopsTheTimerAndKeepsTheStatus)
+// The ways a host loses the link.
+struct LossCase {
+    const char *name;
+    void (ScriptedHost::*lose)();
+};
+
+void PrintTo(const LossCase &loss, std::ostream *stream)
+{
+    *stream << loss.name;
+}
+
+class LinkLossTest : public LinkTest, public ::testing::WithParamInterface<LossCase>
+{ };
+
+// The last reading is not shown as if it were live; the tick goes on, watches the host's
+// window and opens the link again two seconds later, and the readout comes back.
+TEST_P(LinkLossTest, LossShowsTheLinkIsGoneAndTheLinkIsOpenedAgainTwoSecondsLater)
+{
+    tick(4);
+    ASSERT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+    meter->tmrTick.start();
+    (host.*GetParam().lose)();
+    ASSERT_TRUE(pumpUntil([&] { return !meter->RGXClient->Active(); }));
+    EXPECT_TRUE(meter->tmrTick.isActive()) << "the loss stopped the tick";
+    meter->tmrTick.stop(); // the test drives the ticks from here
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX link lost!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
+              QStringLiteral("Click Right Mouse button!"));
+    EXPECT_EQ(meter->Needles.LevelTarget, readout::kFloorDbm) << "the needle still shows a level";
+    EXPECT_FALSE(meter->Cycle.LinkReady);
+    EXPECT_FALSE(meter->ClosingDone);
+
+    // Counted from the loss, which the real ticks before the stop have begun to count.
+    silentTick(int(link::RequestCycle::kReopenAfterMs - meter->Cycle.DownAcc) / 10 - 1);
+    pumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(host.connections, 1) << "opened again before two seconds";
+    silentTick();
+    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
+    EXPECT_EQ(host.connections, 2);
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    host.requests.clear();
+    tick(2);
+    EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LinkLossTest,
+                         ::testing::Values(LossCase{"Closed", &ScriptedHost::dropConnection},
+                                           LossCase{"Reset", &ScriptedHost::resetConnection},
+                                           LossCase{"HalfClosed", &ScriptedHost::halfClose}),
+                         [](const ::testing::TestParamInfo<LossCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The host's window going is noticed while the link is down, as while it is up.
+TEST_F(LinkTest, MeterClosesWithTheHostWindowWhileTheLinkIsDown)
 {
     meter->tmrTick.start();
     host.dropConnection();
-    ASSERT_TRUE(pumpUntil([&] { return !meter->tmrTick.isActive(); }));
-    EXPECT_FALSE(meter->Cycle.LinkReady);
-    EXPECT_FALSE(meter->RGXClient->Active());
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
-    EXPECT_FALSE(meter->ClosingDone);
+    ASSERT_TRUE(pumpUntil([&] { return !meter->RGXClient->Active(); }));
+    desktop.desktop.windows.clear();
+    ASSERT_TRUE(pumpUntil([&] { return meter->ClosingDone; }, 1s)) << "the tick stopped";
 }
 
 TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)

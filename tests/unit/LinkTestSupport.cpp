@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace dialora::test {
 
 bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
@@ -48,6 +50,22 @@ void ScriptedHost::dropConnection()
 {
     if (m_peer)
         m_peer->disconnectFromHost();
+}
+
+void ScriptedHost::resetConnection()
+{
+    if (!m_peer)
+        return;
+    // Closing with a zero linger time sends a reset instead of the orderly end.
+    const linger now{1, 0};
+    ::setsockopt(int(m_peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    m_peer->abort();
+}
+
+void ScriptedHost::halfClose()
+{
+    if (m_peer)
+        ::shutdown(int(m_peer->socketDescriptor()), SHUT_WR);
 }
 
 void ScriptedHost::onConnection()

@@ -40,7 +40,12 @@ public:
 
     // Sends bytes to the connected meter outside of any request.
     void send(const QByteArray &bytes);
+    // Ends the connection in order.
     void dropConnection();
+    // Ends the connection with a TCP reset, as a host that crashes or restarts its server.
+    void resetConnection();
+    // Stops sending on the connection and goes on reading.
+    void halfClose();
 
     static QByteArray realReply(const QByteArray &request);
 

@@ -233,11 +233,13 @@ TEST_F(RequestCycleTest, ALostLinkSendsNothingUntilItConnectsAgain)
     cycle.linkLost();
     EXPECT_FALSE(cycle.LinkReady);
     EXPECT_FALSE(cycle.RequestPending);
-    for (int t = 0; t < 200; ++t) {
+    for (int t = 0; t < 199; ++t) {
         const TickWork work = tick();
         ASSERT_FALSE(work.sendRequest) << "tick " << t;
         ASSERT_FALSE(work.clearUnfinishedBytes) << "tick " << t;
+        ASSERT_FALSE(work.reopenLink) << "tick " << t;
     }
+    EXPECT_TRUE(tick().reopenLink) << "two seconds after the loss";
 
     cycle.linkOpening();
     EXPECT_FALSE(cycle.RequestAbandoned);
@@ -256,6 +258,30 @@ TEST_F(RequestCycleTest, OpeningTheLinkForgetsTheOwedReply)
     EXPECT_FALSE(cycle.answers(ReplyKind::Level));
     for (int t = 0; t < 200; ++t)
         ASSERT_FALSE(tick().clearUnfinishedBytes) << "tick " << t;
+}
+
+// A link that stays down, its opening failing each time, is opened again every two seconds;
+// one that is being opened, or is up, is left alone.
+TEST_F(RequestCycleTest, ADownLinkIsOpenedAgainEveryTwoSeconds)
+{
+    const auto reopenTicks = [&](int ticks) {
+        QList<int> due;
+        for (int t = 1; t <= ticks; ++t) {
+            if (tick().reopenLink) {
+                due.append(t);
+                cycle.linkOpening();
+                cycle.linkLost(); // the opening fails at once
+            }
+        }
+        return due;
+    };
+    EXPECT_EQ(reopenTicks(300), QList<int>{}) << "the link is up";
+    cycle.linkLost();
+    EXPECT_EQ(reopenTicks(650), (QList<int>{200, 400, 600}));
+    cycle.linkOpening();
+    EXPECT_FALSE(cycle.LinkDown);
+    for (int t = 0; t < 300; ++t)
+        ASSERT_FALSE(tick().reopenLink) << "an opening under way, tick " << t;
 }
 
 } // namespace

@@ -20,6 +20,13 @@ TickWork RequestCycle::tick(quint32 elapsedMs, bool unfinishedBytes,
         work.sendRequest = true;
         ReadAcc = 0;
     }
+    if (LinkDown) {
+        DownAcc += elapsedMs;
+        if (DownAcc >= kReopenAfterMs) {
+            work.reopenLink = true;
+            DownAcc = 0;
+        }
+    }
     return work;
 }
 
@@ -91,12 +98,15 @@ void RequestCycle::startFollowUp()
 void RequestCycle::linkOpening()
 {
     RequestPending = RequestAbandoned = false;
+    LinkDown = false;
 }
 
 void RequestCycle::linkLost()
 {
     LinkReady = false;
     RequestPending = false;
+    LinkDown = true;
+    DownAcc = 0;
 }
 
 } // namespace dialora::link

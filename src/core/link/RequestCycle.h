@@ -22,6 +22,8 @@ struct TickWork {
     bool moveNeedles = false;
     // The request for command() is due.
     bool sendRequest = false;
+    // The link has been down for kReopenAfterMs: it is due to be opened again.
+    bool reopenLink = false;
 };
 
 // What the meter does with a reply that answered the owed request.
@@ -45,6 +47,10 @@ public:
     // request may go out.
     static constexpr quint32 kReplyTimeoutMs = 1000;
     static constexpr quint32 kReplyLostMs = 1500;
+    // A lost or failed link is opened again this long after it went down, so that a host
+    // whose server restarts is read again without the user, and a host that is away is asked
+    // no more often than this.
+    static constexpr quint32 kReopenAfterMs = 2000;
 
     // `unfinishedBytes`: bytes of a reply without its ';' are waiting.
     TickWork tick(quint32 elapsedMs, bool unfinishedBytes, const CycleIntervals &intervals);
@@ -63,7 +69,8 @@ public:
     // The link is being opened (again): nothing is owed on it.
     void linkOpening();
     void linkConnected() { LinkReady = true; }
-    // Closed by the peer, or failed: no request goes out until it connects again.
+    // Closed by the peer, or failed: no request goes out until it connects again, and the
+    // link is due to be opened again kReopenAfterMs later.
     void linkLost();
 
     // Index into the commands: 0 the level request, 1 the frequency request.
@@ -80,6 +87,9 @@ public:
     ReplyKind AwaitedReply = ReplyKind::Level;
     quint32 ReplyAcc = 0;
     bool RequestAbandoned = false;
+    // The link is down (lost or failed, not yet opened again); DownAcc counts how long.
+    bool LinkDown = false;
+    quint32 DownAcc = 0;
 
 private:
     void waitForReply(quint32 elapsedMs, bool unfinishedBytes, TickWork &work);
