@@ -105,6 +105,15 @@ TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowCloses)
     expectMeterClosesAlone();
 }
 
+// While the link is down the meter still watches the host's window.
+TEST_F(HostWindowGoneTest, MeterClosesWithTheHostWindowAfterTheLinkIsLost)
+{
+    ASSERT_TRUE(test::sendControl(*host, "reset-connections"));
+    EXPECT_FALSE(meter->waitForFinished(300));
+    ASSERT_TRUE(test::sendControl(*host, "close-window"));
+    expectMeterClosesAlone();
+}
+
 TEST_F(HostWindowGoneTest, MeterClosesWhenTheHostWindowChangesItsTitle)
 {
     ASSERT_TRUE(session
