@@ -2,6 +2,7 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
+#include "frmSetup/WindowFrameHints.h"
 #include "gauge/SMeterFace.h"
 #include "platform/Convert.h"
 #include "platform/DesktopServices.h"
@@ -76,7 +77,7 @@ QString releaseHistory()
 } // namespace
 
 // A title and no border icons: the window manager is asked for no close, minimise or
-// maximise. Those it offers anyway are handled below.
+// maximise (see showEvent). Those it offers anyway are handled below.
 TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_meter(meter)
@@ -187,11 +188,14 @@ void TSetupFrm::CreateButtons()
     connect(btSave, &QPushButton::clicked, this, &TSetupFrm::btSaveClick);
 }
 
+// The window exists but is not mapped yet: the window manager frames it as asked.
 void TSetupFrm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    RequestBorderAndTitleOnly(*this);
+    FormShow();
 }
 
 // The dialog has no cancel button: Esc closes nothing (only "Esc && Exit" does).
