@@ -23,10 +23,19 @@ namespace dialora {
 
 namespace {
 
-QLabel *addLabel(QWidget *page, const char *text, int left, int top)
+// A label's height holds a line of the dialog's font.
+constexpr int kLabelHeight = 14;
+// The labels right of the bars and arrows reach the page's right edge.
+constexpr int kValueLabelWidth = 56;
+// The labels left of the bars reach the bars.
+constexpr int kNameLabelWidth = 105;
+
+// A label keeps the width it is given here: sized by its text at the first showing, it would
+// cut off a longer text set later ("14 points" after "0 points").
+QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
 {
     auto *label = new QLabel(QString::fromLatin1(text), page);
-    label->move(left, top);
+    label->setGeometry(left, top, width, kLabelHeight);
     return label;
 }
 
@@ -103,38 +112,38 @@ void TSetupFrm::CreateSetupPage()
     tabSetup = new QWidget;
     pageSetup->addTab(tabSetup, QStringLiteral("Setup"));
 
-    addLabel(tabSetup, "IP Address:", 3, 6);
+    addLabel(tabSetup, "IP Address:", 3, 6, 58);
     RGXIpAddress = new CEditIPAddr(tabSetup);
     RGXIpAddress->setGeometry(62, 5, 124, 18);
     RGXIpAddress->setMinimumWidth(45);
     RGXIpAddress->setFocusPolicy(Qt::ClickFocus);
     RGXIpAddress->SetText(QStringLiteral("255.255.255.255"));
-    addLabel(tabSetup, "IP Port:", 190, 6);
+    addLabel(tabSetup, "IP Port:", 190, 6, 39);
     edRGXIpPort = new QLineEdit(QStringLiteral("6969"), tabSetup);
     edRGXIpPort->setGeometry(230, 3, 38, 21);
 
-    addLabel(tabSetup, "Tick time:", 3, 35);
+    addLabel(tabSetup, "Tick time:", 3, 35, kNameLabelWidth);
     ScrollBar1 = addTimingBar(tabSetup, {110, 30, 101, 18}, 10, 50);
-    lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35);
-    addLabel(tabSetup, "Refresh Time:", 3, 60);
+    lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35, kValueLabelWidth);
+    addLabel(tabSetup, "Refresh Time:", 3, 60, kNameLabelWidth);
     ScrollBar2 = addTimingBar(tabSetup, {110, 55, 100, 18}, 10, 50);
-    lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60);
-    addLabel(tabSetup, "Delay reset peack:", 3, 85);
+    lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60, kValueLabelWidth);
+    addLabel(tabSetup, "Delay reset peack:", 3, 85, kNameLabelWidth);
     ScrollBar3 = addTimingBar(tabSetup, {110, 80, 101, 18}, 1000, 5000);
-    lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85);
+    lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85, kValueLabelWidth);
 
-    addLabel(tabSetup, "Resize form:", 3, 110);
+    addLabel(tabSetup, "Resize form:", 3, 110, kNameLabelWidth);
     UpDownPrevious = addSizeArrow(tabSetup, Qt::LeftArrow, {110, 105, 50, 18});
     UpDownNext = addSizeArrow(tabSetup, Qt::RightArrow, {161, 105, 50, 18});
-    lblSize = addLabel(tabSetup, "25", 217, 110);
+    lblSize = addLabel(tabSetup, "25", 217, 110, kValueLabelWidth);
 
-    addLabel(tabSetup, "Frequency Offset:", 3, 133);
+    addLabel(tabSetup, "Frequency Offset:", 3, 133, kNameLabelWidth);
     KemMaskEdit1 = new TKemMaskEdit(tabSetup);
     KemMaskEdit1->setGeometry(110, 130, 96, 21);
     // Shown until the first opening fills the field; Value stays 0 until a change takes the
     // text.
     KemMaskEdit1->setText(QStringLiteral("111.111.111.111"));
-    addLabel(tabSetup, "Hz", 217, 133);
+    addLabel(tabSetup, "Hz", 217, 133, kValueLabelWidth);
 
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar2Change);
@@ -157,9 +166,9 @@ void TSetupFrm::CreateAboutPage()
     auto *picture = new QLabel(tabAbout);
     picture->setGeometry(2, 2, 264, 104);
     picture->setPixmap(meter.grab(QRect(0, 0, 264, 104)));
-    addLabel(tabAbout, "Dialora, an S-meter for Obrin RGX", 3, 109);
-    addLabel(tabAbout, "by the Dialora developers", 91, 128);
-    lblRelease = addLabel(tabAbout, "Release x.x", 198, 111);
+    addLabel(tabAbout, "Dialora, an S-meter for Obrin RGX", 3, 109, 190);
+    addLabel(tabAbout, "by the Dialora developers", 91, 128, 180);
+    lblRelease = addLabel(tabAbout, "Release x.x", 198, 111, 75);
 }
 
 void TSetupFrm::CreateReleasePage()

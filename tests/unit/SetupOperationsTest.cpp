@@ -6,10 +6,14 @@
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
 #include "frmSetup/SetupForm.h"
+#include "gauge/GaugeText.h"
 
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -128,6 +132,78 @@ TEST_F(SetupOperationsTest, SaveReopensTheLinkAndEscPutsBackWhatWasThereAtOpenin
               "factor 23\n"
               "offset 500");
 }
+
+// ---- the labels' room -------------------------------------------------------------------------
+
+// Whether `label` shows its text whole: the text (each line of a wrapped one) fits its width,
+// the lines fit its height, and it lies inside its parent, clear of the widgets beside it.
+::testing::AssertionResult showsWhole(const QLabel &label)
+{
+    const QFontMetrics metrics = label.fontMetrics();
+    const QRect room = label.contentsRect();
+    const QSize needed = label.wordWrap()
+        ? metrics
+              .boundingRect(QRect(0, 0, room.width(), 10 * room.height()), Qt::TextWordWrap,
+                            label.text())
+              .size()
+        : QSize(metrics.horizontalAdvance(label.text()), metrics.height());
+    const auto failure = [&] {
+        return ::testing::AssertionFailure() << '"' << label.text().toStdString() << "\": ";
+    };
+    if (needed.width() > room.width() || needed.height() > room.height())
+        return failure() << "needs " << needed.width() << "x" << needed.height() << ", has "
+                         << room.width() << "x" << room.height();
+    const QWidget *parent = label.parentWidget();
+    if (!parent->rect().contains(label.geometry()))
+        return failure() << "reaches out of its parent";
+    for (const QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != &label && !sibling->isHidden()
+            && sibling->geometry().intersects(label.geometry()))
+            return failure() << "covers a " << sibling->metaObject()->className();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The faces the package brings for the dialog's text: its own Tahoma (fonts-wine) and
+// Liberation Sans (fonts-liberation).
+class SetupLabelTest : public SetupOperationsTest,
+                       public ::testing::WithParamInterface<const char *>
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(RegisterGaugeFonts()) << "fonts-wine is missing"; }
+};
+
+// With the widest texts the labels get, set after every page has been shown once, as the
+// user's changes come.
+TEST_P(SetupLabelTest, EveryLabelShowsItsTextWhole)
+{
+    const QString family = QString::fromLatin1(GetParam());
+    if (dialog.font().family() != family) {
+        QFont face(family);
+        face.setPixelSize(dialog.font().pixelSize());
+        dialog.setFont(face);
+    }
+    ASSERT_EQ(QFontInfo(dialog.font()).family(), family) << "the face is not installed";
+    for (int page = 0; page < dialog.pageSetup->count(); ++page)
+        dialog.pageSetup->setCurrentIndex(page);
+    dialog.ScrollBar1->setValue(50);
+    dialog.ScrollBar3->setValue(5000);
+    for (int click = 0; click < 50; ++click) // from 24 down to the smallest size, -25
+        dialog.UpDownPrevious->click();
+    ASSERT_EQ(dialog.lblSize->text(), QStringLiteral("-25 points"));
+
+    const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel *label : labels)
+        EXPECT_TRUE(showsWhole(*label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, SetupLabelTest, ::testing::Values("Tahoma", "Liberation Sans"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });
 
 } // namespace
 } // namespace dialora
