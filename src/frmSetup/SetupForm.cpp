@@ -6,7 +6,6 @@
 #include "gauge/SMeterFace.h"
 #include "platform/Convert.h"
 #include "platform/DesktopServices.h"
-#include "platform/ErrorReport.h"
 #include "platform/Version.h"
 
 #include <QCloseEvent>
@@ -104,6 +103,7 @@ TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *pare
     CreateAboutPage();
     CreateReleasePage();
     pageSetup->setCurrentWidget(tabRelease);
+    CreateKeptAddressNote();
     CreateButtons();
 }
 
@@ -184,6 +184,16 @@ void TSetupFrm::CreateReleasePage()
     tMemo->setFont(memoFont);
 }
 
+// Beside the pages, above the buttons that act on it: the note is about what Save does.
+void TSetupFrm::CreateKeptAddressNote()
+{
+    lblKeptAddress = new QLabel(this);
+    lblKeptAddress->setGeometry(283, 4, 84, 112);
+    lblKeptAddress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblKeptAddress->setWordWrap(true);
+    lblKeptAddress->hide();
+}
+
 // Neither button is the default: Enter and Esc press nothing.
 void TSetupFrm::CreateButtons()
 {
@@ -255,19 +265,38 @@ void TSetupFrm::FormShow()
     lblRefreshTime->setText(msec(OpenTickReadFromRgx));
     lblResetPeakTime->setText(msec(OpenTickResetPeak));
     ShowSizeLabel();
-    try {
-        RGXIpAddress->SetText(m_edited.HostAddress);
-    } catch (...) {
-        // A host name from the settings file: said, and the rest shows what it held before.
-        ShowException(std::current_exception());
-        return;
-    }
+    ShowHostAddress(m_edited.HostAddress);
     PortNumber = m_edited.HostPort;
     edRGXIpPort->setText(QString::number(PortNumber));
     lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
     setWindowTitle(m_meter.ReceiverName() + QStringLiteral(" Setup"));
     OpenQrgOffset = m_edited.QrgOffset;
     KemMaskEdit1->SetValue(OpenQrgOffset);
+}
+
+// The editor shows dotted IPv4 addresses only. A host name or an IPv6 address from the
+// settings file, which the link takes as well, is named beside it and kept unless the user
+// types an address.
+void TSetupFrm::ShowHostAddress(const QString &address)
+{
+    const bool editable = CEditIPAddr::CanShow(address);
+    m_keptAddress = editable ? QString() : address;
+    RGXIpAddress->SetText(editable ? address : QString());
+    lblKeptAddress->setVisible(!editable);
+    if (editable)
+        return;
+    const QString shown =
+        lblKeptAddress->fontMetrics().elidedText(address, Qt::ElideMiddle, lblKeptAddress->width());
+    lblKeptAddress->setText(QStringLiteral("The host address\n%1\ncannot be edited here. Save "
+                                           "keeps it unless a new dotted address is typed.")
+                                .arg(shown));
+    lblKeptAddress->setToolTip(address);
+}
+
+QString TSetupFrm::HostAddressToSave()
+{
+    const QString typed = RGXIpAddress->GetText();
+    return typed.isEmpty() ? m_keptAddress : typed;
 }
 
 void TSetupFrm::ShowTimingLabels()
@@ -364,7 +393,7 @@ void TSetupFrm::btSaveClick()
         return;
     }
     PortNumber = *port;
-    m_meter.ReopenLink(RGXIpAddress->GetText(), PortNumber);
+    m_meter.ReopenLink(HostAddressToSave(), PortNumber);
     // The bars as they stand, even where the read bar was left below the needle bar.
     ApplyTimings(quint32(ScrollBar1->value()), quint32(ScrollBar2->value()),
                  quint32(ScrollBar3->value()));
