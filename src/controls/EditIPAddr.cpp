@@ -147,14 +147,23 @@ void CEditIPAddr::SetText(const QString &text)
             triplet->clear();
         return;
     }
-    try {
-        CheckPaddedIPString(PadIPString(text), text);
-    } catch (...) {
+    if (!CanShow(text))
         throw EAssertionFailed(QStringLiteral("Bad IP address string given to component"));
-    }
     for (int part = 1; part <= kTriplets; ++part)
         m_triplets[part - 1]->setText(QString::number(GetIPTriplet(text, part)));
     m_triplets[0]->selectAll();
+}
+
+bool CEditIPAddr::CanShow(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    try {
+        CheckPaddedIPString(PadIPString(text), text);
+        return true;
+    } catch (const PlatformError &) {
+        return false;
+    }
 }
 
 void CEditIPAddr::SetEntryErrorDisplay(EntryErrorDisplay display)

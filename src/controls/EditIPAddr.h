@@ -35,6 +35,9 @@ public:
     // without leading zeros throws EAssertionFailed("Bad IP address string given to
     // component") and changes nothing. Selects triplet 0's text.
     void SetText(const QString &text);
+    // Whether SetText takes `text`: the empty text or a dotted IPv4 address as above. A host
+    // name or an IPv6 address is not.
+    static bool CanShow(const QString &text);
 
     bool AcceptOctal() const { return m_acceptOctal; }
     void SetAcceptOctal(bool acceptOctal) { m_acceptOctal = acceptOctal; }

@@ -2,10 +2,10 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
+#include "frmSetup/WindowFrameHints.h"
 #include "gauge/SMeterFace.h"
 #include "platform/Convert.h"
 #include "platform/DesktopServices.h"
-#include "platform/ErrorReport.h"
 #include "platform/Version.h"
 
 #include <QCloseEvent>
@@ -22,10 +22,19 @@ namespace dialora {
 
 namespace {
 
-QLabel *addLabel(QWidget *page, const char *text, int left, int top)
+// A label's height holds a line of the dialog's font.
+constexpr int kLabelHeight = 14;
+// The labels right of the bars and arrows reach the page's right edge.
+constexpr int kValueLabelWidth = 56;
+// The labels left of the bars reach the bars.
+constexpr int kNameLabelWidth = 105;
+
+// A label keeps the width it is given here: sized by its text at the first showing, it would
+// cut off a longer text set later ("14 points" after "0 points").
+QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
 {
     auto *label = new QLabel(QString::fromLatin1(text), page);
-    label->move(left, top);
+    label->setGeometry(left, top, width, kLabelHeight);
     return label;
 }
 
@@ -76,7 +85,7 @@ QString releaseHistory()
 } // namespace
 
 // A title and no border icons: the window manager is asked for no close, minimise or
-// maximise. Those it offers anyway are handled below.
+// maximise (see showEvent). Those it offers anyway are handled below.
 TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_meter(meter)
@@ -94,6 +103,7 @@ TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *pare
     CreateAboutPage();
     CreateReleasePage();
     pageSetup->setCurrentWidget(tabRelease);
+    CreateKeptAddressNote();
     CreateButtons();
 }
 
@@ -102,38 +112,38 @@ void TSetupFrm::CreateSetupPage()
     tabSetup = new QWidget;
     pageSetup->addTab(tabSetup, QStringLiteral("Setup"));
 
-    addLabel(tabSetup, "IP Address:", 3, 6);
+    addLabel(tabSetup, "IP Address:", 3, 6, 58);
     RGXIpAddress = new CEditIPAddr(tabSetup);
     RGXIpAddress->setGeometry(62, 5, 124, 18);
     RGXIpAddress->setMinimumWidth(45);
     RGXIpAddress->setFocusPolicy(Qt::ClickFocus);
     RGXIpAddress->SetText(QStringLiteral("255.255.255.255"));
-    addLabel(tabSetup, "IP Port:", 190, 6);
+    addLabel(tabSetup, "IP Port:", 190, 6, 39);
     edRGXIpPort = new QLineEdit(QStringLiteral("6969"), tabSetup);
     edRGXIpPort->setGeometry(230, 3, 38, 21);
 
-    addLabel(tabSetup, "Tick time:", 3, 35);
+    addLabel(tabSetup, "Tick time:", 3, 35, kNameLabelWidth);
     ScrollBar1 = addTimingBar(tabSetup, {110, 30, 101, 18}, 10, 50);
-    lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35);
-    addLabel(tabSetup, "Refresh Time:", 3, 60);
+    lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35, kValueLabelWidth);
+    addLabel(tabSetup, "Refresh Time:", 3, 60, kNameLabelWidth);
     ScrollBar2 = addTimingBar(tabSetup, {110, 55, 100, 18}, 10, 50);
-    lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60);
-    addLabel(tabSetup, "Delay reset peack:", 3, 85);
+    lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60, kValueLabelWidth);
+    addLabel(tabSetup, "Delay reset peack:", 3, 85, kNameLabelWidth);
     ScrollBar3 = addTimingBar(tabSetup, {110, 80, 101, 18}, 1000, 5000);
-    lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85);
+    lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85, kValueLabelWidth);
 
-    addLabel(tabSetup, "Resize form:", 3, 110);
+    addLabel(tabSetup, "Resize form:", 3, 110, kNameLabelWidth);
     UpDownPrevious = addSizeArrow(tabSetup, Qt::LeftArrow, {110, 105, 50, 18});
     UpDownNext = addSizeArrow(tabSetup, Qt::RightArrow, {161, 105, 50, 18});
-    lblSize = addLabel(tabSetup, "25", 217, 110);
+    lblSize = addLabel(tabSetup, "25", 217, 110, kValueLabelWidth);
 
-    addLabel(tabSetup, "Frequency Offset:", 3, 133);
+    addLabel(tabSetup, "Frequency Offset:", 3, 133, kNameLabelWidth);
     KemMaskEdit1 = new TKemMaskEdit(tabSetup);
     KemMaskEdit1->setGeometry(110, 130, 96, 21);
     // Shown until the first opening fills the field; Value stays 0 until a change takes the
     // text.
     KemMaskEdit1->setText(QStringLiteral("111.111.111.111"));
-    addLabel(tabSetup, "Hz", 217, 133);
+    addLabel(tabSetup, "Hz", 217, 133, kValueLabelWidth);
 
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar2Change);
@@ -156,9 +166,9 @@ void TSetupFrm::CreateAboutPage()
     auto *picture = new QLabel(tabAbout);
     picture->setGeometry(2, 2, 264, 104);
     picture->setPixmap(meter.grab(QRect(0, 0, 264, 104)));
-    addLabel(tabAbout, "Dialora, an S-meter for Obrin RGX", 3, 109);
-    addLabel(tabAbout, "by the Dialora developers", 91, 128);
-    lblRelease = addLabel(tabAbout, "Release x.x", 198, 111);
+    addLabel(tabAbout, "Dialora, an S-meter for Obrin RGX", 3, 109, 190);
+    addLabel(tabAbout, "by the Dialora developers", 91, 128, 180);
+    lblRelease = addLabel(tabAbout, "Release x.x", 198, 111, 75);
 }
 
 void TSetupFrm::CreateReleasePage()
@@ -174,6 +184,16 @@ void TSetupFrm::CreateReleasePage()
     tMemo->setFont(memoFont);
 }
 
+// Beside the pages, above the buttons that act on it: the note is about what Save does.
+void TSetupFrm::CreateKeptAddressNote()
+{
+    lblKeptAddress = new QLabel(this);
+    lblKeptAddress->setGeometry(283, 4, 84, 112);
+    lblKeptAddress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblKeptAddress->setWordWrap(true);
+    lblKeptAddress->hide();
+}
+
 // Neither button is the default: Enter and Esc press nothing.
 void TSetupFrm::CreateButtons()
 {
@@ -187,11 +207,14 @@ void TSetupFrm::CreateButtons()
     connect(btSave, &QPushButton::clicked, this, &TSetupFrm::btSaveClick);
 }
 
+// The window exists but is not mapped yet: the window manager frames it as asked.
 void TSetupFrm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    RequestBorderAndTitleOnly(*this);
+    FormShow();
 }
 
 // The dialog has no cancel button: Esc closes nothing (only "Esc && Exit" does).
@@ -242,19 +265,38 @@ void TSetupFrm::FormShow()
     lblRefreshTime->setText(msec(OpenTickReadFromRgx));
     lblResetPeakTime->setText(msec(OpenTickResetPeak));
     ShowSizeLabel();
-    try {
-        RGXIpAddress->SetText(m_edited.HostAddress);
-    } catch (...) {
-        // A host name from the settings file: said, and the rest shows what it held before.
-        ShowException(std::current_exception());
-        return;
-    }
+    ShowHostAddress(m_edited.HostAddress);
     PortNumber = m_edited.HostPort;
     edRGXIpPort->setText(QString::number(PortNumber));
     lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
     setWindowTitle(m_meter.ReceiverName() + QStringLiteral(" Setup"));
     OpenQrgOffset = m_edited.QrgOffset;
     KemMaskEdit1->SetValue(OpenQrgOffset);
+}
+
+// The editor shows dotted IPv4 addresses only. A host name or an IPv6 address from the
+// settings file, which the link takes as well, is named beside it and kept unless the user
+// types an address.
+void TSetupFrm::ShowHostAddress(const QString &address)
+{
+    const bool editable = CEditIPAddr::CanShow(address);
+    m_keptAddress = editable ? QString() : address;
+    RGXIpAddress->SetText(editable ? address : QString());
+    lblKeptAddress->setVisible(!editable);
+    if (editable)
+        return;
+    const QString shown =
+        lblKeptAddress->fontMetrics().elidedText(address, Qt::ElideMiddle, lblKeptAddress->width());
+    lblKeptAddress->setText(QStringLiteral("The host address\n%1\ncannot be edited here. Save "
+                                           "keeps it unless a new dotted address is typed.")
+                                .arg(shown));
+    lblKeptAddress->setToolTip(address);
+}
+
+QString TSetupFrm::HostAddressToSave()
+{
+    const QString typed = RGXIpAddress->GetText();
+    return typed.isEmpty() ? m_keptAddress : typed;
 }
 
 void TSetupFrm::ShowTimingLabels()
@@ -351,7 +393,7 @@ void TSetupFrm::btSaveClick()
         return;
     }
     PortNumber = *port;
-    m_meter.ReopenLink(RGXIpAddress->GetText(), PortNumber);
+    m_meter.ReopenLink(HostAddressToSave(), PortNumber);
     // The bars as they stand, even where the read bar was left below the needle bar.
     ApplyTimings(quint32(ScrollBar1->value()), quint32(ScrollBar2->value()),
                  quint32(ScrollBar3->value()));

@@ -54,6 +54,8 @@ public:
     QLabel *lblRefreshTime = nullptr;
     QLabel *lblResetPeakTime = nullptr;
     QLabel *lblSize = nullptr;
+    // Shown when the stored host address is one the address editor cannot show.
+    QLabel *lblKeptAddress = nullptr;
     QToolButton *UpDownPrevious = nullptr;
     QToolButton *UpDownNext = nullptr;
     TKemMaskEdit *KemMaskEdit1 = nullptr;
@@ -82,9 +84,13 @@ private:
     void CreateSetupPage();
     void CreateAboutPage();
     void CreateReleasePage();
+    void CreateKeptAddressNote();
     void CreateButtons();
     void ShowTimingLabels();
     void ShowSizeLabel();
+    void ShowHostAddress(const QString &address);
+    // What the editor holds, or the kept address when the user typed none.
+    QString HostAddressToSave();
     // Takes the timings into the edited copy and over to the meter.
     void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak);
     // The port text as a port number, or nothing when it is not a whole number in 1..65535.
@@ -94,6 +100,8 @@ private:
     MeterSetup &m_meter;
     // The meter's settings as this dialog has changed them since it opened.
     TMeterSettings m_edited;
+    // The stored host address while the editor cannot show it; empty otherwise.
+    QString m_keptAddress;
     DesktopServices &m_services;
 };
 

@@ -154,6 +154,7 @@ TEST_F(EditIPAddrTest, WrittenTextIsShownAndReadBack)
     };
     elsewhere->setFocus();
     for (const auto &c : cases) {
+        EXPECT_TRUE(CEditIPAddr::CanShow(QString::fromLatin1(c.text))) << c.text;
         address->SetText(QString::fromLatin1(c.text));
         EXPECT_EQ(tripletTexts(), c.triplets) << c.text;
         EXPECT_TRUE(elsewhere->hasFocus()) << c.text << ": writing the text took the focus";
@@ -167,11 +168,13 @@ TEST_F(EditIPAddrTest, WritingABadTextRaisesAndLeavesTheTriplets)
 {
     const QRegularExpression assertion(QStringLiteral(
         "^Bad IP address string given to component \\(EditIPAddr\\.cpp, line \\d+\\)$"));
-    const char *badTexts[] = {"10.20.01.6", "10.20.1",   "1.2.3.4.5",        "256.1.1.1",
-                              "a.b.c.d",    "1..2.3",    "1234567890123456", "-1.2.3.4",
-                              "1.2.3.4 ",   "localhost", "1.2.3.4.",         "0x1.2.3.4"};
+    const char *badTexts[] = {"10.20.01.6",  "10.20.1",   "1.2.3.4.5",        "256.1.1.1",
+                              "a.b.c.d",     "1..2.3",    "1234567890123456", "-1.2.3.4",
+                              "1.2.3.4 ",    "localhost", "1.2.3.4.",         "0x1.2.3.4",
+                              "2001:db8::17"};
     const QStringList before{"7", "8", "9", "10"};
     for (const char *text : badTexts) {
+        EXPECT_FALSE(CEditIPAddr::CanShow(QString::fromLatin1(text))) << text;
         setTripletTexts(before);
         try {
             address->SetText(QString::fromLatin1(text));
@@ -187,6 +190,7 @@ TEST_F(EditIPAddrTest, WritingABadTextRaisesAndLeavesTheTriplets)
 TEST_F(EditIPAddrTest, WritingTheEmptyTextEmptiesTheTriplets)
 {
     address->SetText(QStringLiteral("1.2.3.4"));
+    EXPECT_TRUE(CEditIPAddr::CanShow(QString()));
     address->SetText(QString());
     EXPECT_EQ(tripletTexts(), kEmpty);
     EXPECT_EQ(address->GetText(), QString());

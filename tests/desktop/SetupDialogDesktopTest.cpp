@@ -275,22 +275,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the dialog and the window manager ------------------------------------------------------
 
-// What the dialog asks the window manager for: moving only; no minimise, maximise or close.
-// openbox still puts a close and a minimise button on every dialog; what they do is tested
-// below.
-TEST_F(SetupDialogDesktopTest, DialogAsksForNoBorderIcons)
+// What the dialog asks the window manager for: a border and a title, no buttons, and moving
+// only. A window manager that puts a close or a minimise button on every dialog all the same
+// is handled below.
+TEST_F(SetupDialogDesktopTest, DialogAsksForABorderAndATitleOnly)
 {
     const quint32 dialog = openSetup();
     ASSERT_NE(dialog, 0u) << "no setup dialog";
-    static const QRegularExpression motif(QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+)"));
-    const QRegularExpressionMatch hints = motif.match(xprop(dialog, "_MOTIF_WM_HINTS"));
-    ASSERT_TRUE(hints.hasMatch()) << xprop(dialog, "_MOTIF_WM_HINTS").toStdString();
+    const QString motifHints = xprop(dialog, "_MOTIF_WM_HINTS");
+    static const QRegularExpression fields(
+        QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch hints = fields.match(motifHints);
+    ASSERT_TRUE(hints.hasMatch()) << motifHints.toStdString();
     const uint flags = hints.captured(1).toUInt(nullptr, 16);
     const uint functions = hints.captured(2).toUInt(nullptr, 16);
-    constexpr uint kFunctionsGiven = 0x1;
-    constexpr uint kAll = 0x1, kMinimize = 0x8, kMaximize = 0x10, kClose = 0x20;
-    EXPECT_TRUE(flags & kFunctionsGiven);
-    EXPECT_EQ(functions & (kAll | kMinimize | kMaximize | kClose), 0u);
+    const uint decorations = hints.captured(3).toUInt(nullptr, 16);
+    constexpr uint kFunctionsGiven = 0x1, kDecorationsGiven = 0x2;
+    constexpr uint kMove = 0x4;
+    constexpr uint kBorder = 0x2, kTitle = 0x8;
+    EXPECT_EQ(flags & (kFunctionsGiven | kDecorationsGiven), kFunctionsGiven | kDecorationsGiven)
+        << motifHints.toStdString();
+    EXPECT_EQ(functions, kMove) << motifHints.toStdString();
+    EXPECT_EQ(decorations, kBorder | kTitle) << motifHints.toStdString();
     const QString allowed = xprop(dialog, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_FALSE(allowed.contains(QLatin1String("MAXIMIZE"))) << allowed.toStdString();
     EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_RESIZE"))) << allowed.toStdString();

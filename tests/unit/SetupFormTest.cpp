@@ -8,7 +8,6 @@
 #include "frmSetup/SetupForm.h"
 #include "gauge/KemSMeter.h"
 #include "platform/ClientSocket.h"
-#include "platform/ErrorReport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -175,22 +174,6 @@ TEST_F(SetupFormTest, SaveWithABadPortChangesNothing)
     EXPECT_EQ(boxes("Invalid ip port number!"), before + 1);
     EXPECT_EQ(meter->HostPort, 6969);
     EXPECT_TRUE(dialog->isVisible());
-}
-
-TEST_F(SetupFormTest, StoredHostNameIsReportedAndTheRestOfTheOpeningSkipped)
-{
-    QStringList reported;
-    SetErrorDisplay([&](const QString &message) { reported << message; });
-    meter->HostAddress = QStringLiteral("obrin.local");
-    open();
-    QCoreApplication::processEvents();
-    SetErrorDisplay({});
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(
-        reported.first().startsWith(QStringLiteral("Bad IP address string given to component")));
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("KemSmeter Setup"));
-    EXPECT_EQ(dialog->KemMaskEdit1->displayText(), QStringLiteral("111.111.111.111"))
-        << "the offset field keeps its design text";
 }
 
 // A click in a bar's trough, beside the handle, moves the bar by one.
