@@ -2,11 +2,11 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
-#include "frmSetup/WindowFrameHints.h"
 #include "gauge/SMeterFace.h"
 #include "platform/Convert.h"
 #include "platform/DesktopServices.h"
 #include "platform/Version.h"
+#include "platform/X11WindowFrameHints.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "frmSetup/WindowFrameHints.h"
+#include "platform/X11WindowFrameHints.h"
 
 #include "platform/XcbSupport.h"
 
