@@ -4,7 +4,9 @@
 #include "settings/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -299,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"byte-order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", "\xEF\xBB\xBF[S]\nk=2\n"},
         RewriteCase{"bytes beyond ASCII kept", "[S]\nname=caf\xE9\n; \xFF\xFE\nk=1\n",
                     "[S]\nname=caf\xE9\n\n; \xFF\xFE\nk=2\n"},
-        RewriteCase{"line ends become LF", "[S]\r\nk=1\r\nj=3\r\n", "[S]\nk=2\nj=3\n"},
+        RewriteCase{"CRLF line ends kept", "[S]\r\nk=1\r\nj=3\r\n", "[S]\r\nk=2\r\nj=3\r\n"},
+        RewriteCase{"line ends follow the first line", "[S]\nk=1\r\nj=3\r\n", "[S]\nk=2\nj=3\n"},
         RewriteCase{"blanks around names and values dropped", "[S]\n  k  =  1  \nj = a b \n",
                     "[S]\nk=2\nj=a b\n"},
         RewriteCase{"NUL kept as a blank", QByteArrayLiteral("[S]\nj=a\0b\nk=1\n"),
@@ -326,6 +329,96 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"lines that are no entry dropped", "[S]\njunk line\n=x\nk=1\n", "[S]\nk=2\n"},
         RewriteCase{"value that looks like a multi-line tag", "[S]\nj=<<<END\nk=1\nEND\n",
                     "[S]\nj=<<<END\nk=2\n"}));
+
+// ---- the file's own form: encoding, byte-order mark, line ends -----------------------------
+
+// A text as an editor would store it: "\n" stands for the line end.
+struct FormCase {
+    const char *name;
+    QStringConverter::Encoding encoding;
+    bool byteOrderMark;
+    const char *lineEnd;
+};
+
+void PrintTo(const FormCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+QByteArray stored(const FormCase &form, QString text)
+{
+    text.replace(u'\n', QString::fromLatin1(form.lineEnd));
+    QStringEncoder encoder(form.encoding,
+                           form.byteOrderMark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+class FileFormTest : public IniFileTest, public ::testing::WithParamInterface<FormCase>
+{ };
+
+TEST_P(FileFormTest, IsReadAndKeptOnSaving)
+{
+    const FormCase &form = GetParam();
+    TIniFile ini =
+        loadText(stored(form, QStringLiteral(u"; caf\u00E9\n[S]\nname=Z\u00FCrich\nk=1\n")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
+              QStringLiteral(u"Z\u00FCrich"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), 1);
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("new"), QStringLiteral(u"\u00E9t\u00E9"));
+    EXPECT_EQ(savedText(ini),
+              stored(form,
+                     QStringLiteral(u"; caf\u00E9\n\n\n[S]\nname=Z\u00FCrich\nk=2\n"
+                                    u"new=\u00E9t\u00E9\n")));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Forms, FileFormTest, ::testing::Values(
+    FormCase{"UTF-16LE with BOM, CRLF", QStringConverter::Utf16LE, true, "\r\n"},
+    FormCase{"UTF-16BE with BOM, CRLF", QStringConverter::Utf16BE, true, "\r\n"},
+    FormCase{"UTF-16LE with BOM, LF", QStringConverter::Utf16LE, true, "\n"},
+    FormCase{"UTF-8 with BOM, CRLF", QStringConverter::Utf8, true, "\r\n"},
+    FormCase{"UTF-8, CRLF", QStringConverter::Utf8, false, "\r\n"}));
+// clang-format on
+
+struct UnreadableCase {
+    const char *name;
+    QByteArray bytes;
+    const char *encoding; // as the error names it
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class UnreadableTextTest : public IniFileTest, public ::testing::WithParamInterface<UnreadableCase>
+{ };
+
+// Read as something else, these would be saved back as junk: they are not read at all.
+TEST_P(UnreadableTextTest, IsAnErrorThatNamesTheFileAndItsEncoding)
+{
+    writeFile(path(), GetParam().bytes);
+    try {
+        const TIniFile ini(path());
+        FAIL() << "the file was read";
+    } catch (const PlatformError &error) {
+        for (const QString &part : {path(), QString::fromLatin1(GetParam().encoding)})
+            EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();
+    }
+    EXPECT_EQ(readFile(path()), GetParam().bytes);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, UnreadableTextTest, ::testing::Values(
+    UnreadableCase{"UTF-32LE", QByteArrayLiteral("\xFF\xFE\0\0[\0\0\0S\0\0\0]\0\0\0"), "UTF-32"},
+    UnreadableCase{"UTF-32BE", QByteArrayLiteral("\0\0\xFE\xFF\0\0\0[\0\0\0S\0\0\0]"), "UTF-32"},
+    UnreadableCase{"UTF-16LE cut in a character", QByteArrayLiteral("\xFF\xFE[\0S\0]\0\n"),
+                   "UTF-16"},
+    UnreadableCase{"UTF-16BE with half a surrogate pair",
+                   QByteArrayLiteral("\xFE\xFF\0[\0S\0]\xD8\x3D\0\n"), "UTF-16"}));
+// clang-format on
 
 // ---- saving safely ------------------------------------------------------------------------
 
@@ -388,6 +481,70 @@ TEST_F(IniFileTest, SaveIntoMissingFolderFails)
     EXPECT_THROW(ini.Save(), PlatformError);
     EXPECT_TRUE(folderEntries(m_dir.path()).isEmpty());
 }
+
+struct PermissionsCase {
+    const char *name;
+    mode_t umask;
+    std::optional<mode_t> before; // the file's permissions before the save; none: no file
+    mode_t after;
+};
+
+void PrintTo(const PermissionsCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class SavedPermissionsTest : public IniFileTest,
+                             public ::testing::WithParamInterface<PermissionsCase>
+{ };
+
+TEST_P(SavedPermissionsTest, NewFileIsTheUsersAloneAndAnOldOneKeepsItsOwn)
+{
+    const PermissionsCase &c = GetParam();
+    if (c.before) {
+        writeFile(path(), "[S]\nk=1\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), *c.before), 0);
+    }
+    const UmaskGuard mask(c.umask);
+    TIniFile ini(path());
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    ini.Save();
+    EXPECT_EQ(permissionsOf(path()), c.after);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Masks, SavedPermissionsTest, ::testing::Values(
+    PermissionsCase{"new file, umask 002", 0002, std::nullopt, 0600},
+    PermissionsCase{"new file, umask 000", 0000, std::nullopt, 0600},
+    PermissionsCase{"new file, umask 022", 0022, std::nullopt, 0600},
+    PermissionsCase{"new file, umask 077", 0077, std::nullopt, 0600},
+    PermissionsCase{"file 0644, umask 077", 0077, 0644, 0644},
+    PermissionsCase{"file 0664, umask 022", 0022, 0664, 0664}));
+// clang-format on
+
+class ReadOnlyFileTest : public IniFileTest, public ::testing::WithParamInterface<mode_t>
+{ };
+
+// As a read-only file on Windows: not replaced, not even by the superuser.
+TEST_P(ReadOnlyFileTest, IsNotReplaced)
+{
+    const QByteArray before = "; mine\n[S]\nk=1\n";
+    TIniFile ini = loadText(before);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), GetParam()), 0);
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    try {
+        ini.Save();
+        FAIL() << "the read-only file was replaced";
+    } catch (const PlatformError &error) {
+        for (const QString &part : {path(), QStringLiteral("read-only")})
+            EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();
+    }
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(permissionsOf(path()), GetParam());
+    EXPECT_EQ(folderEntries(m_dir.path()), QStringList{QStringLiteral("test.ini")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, ReadOnlyFileTest, ::testing::Values(0400, 0444, 0555));
 
 // A save writes the whole file anew: nothing of a longer file on the disk may remain.
 TEST_F(IniFileTest, SaveReplacesALongerFileWhole)

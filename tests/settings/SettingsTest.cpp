@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,44 @@ INSTANTIATE_TEST_SUITE_P(Environments, SettingsPathTest, ::testing::Values(
     PathCase{"empty XDG_CONFIG_HOME", std::nullopt, "",
              QStringLiteral("/home/user/.config/Tarvik/Dialora/Dialora_Rx2.ini")}));
 // clang-format on
+
+struct NoHomeCase {
+    const char *name;
+    std::optional<QByteArray> value; // of APPDATA, XDG_CONFIG_HOME and HOME alike
+};
+
+void PrintTo(const NoHomeCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class NoHomeTest : public SettingsTest, public ::testing::WithParamInterface<NoHomeCase>
+{ };
+
+// Without a folder of the user's the settings would go to the root of the file system.
+TEST_P(NoHomeTest, IsReportedAndNothingIsWritten)
+{
+    const EnvironmentGuard appData("APPDATA", GetParam().value);
+    const EnvironmentGuard configHome("XDG_CONFIG_HOME", GetParam().value);
+    const EnvironmentGuard home("HOME", GetParam().value);
+    const bool rootConfigExisted = QFileInfo::exists(QStringLiteral("/.config/Tarvik"));
+
+    TMeterSettings loaded;
+    EXPECT_FALSE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_EQ(loaded, documentedDefaults());
+    expectOneError({QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
+                    QStringLiteral("APPDATA"), QStringLiteral("default settings")});
+
+    save(unusualSettings());
+    ASSERT_EQ(reports().size(), 2);
+    EXPECT_TRUE(reports().last().text.contains(QStringLiteral("not saved")))
+        << reports().last().text.toStdString();
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/.config/Tarvik")), rootConfigExisted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, NoHomeTest,
+                         ::testing::Values(NoHomeCase{"unset", std::nullopt},
+                                           NoHomeCase{"empty", QByteArray()}));
 
 // An application-data folder below base, made of folders whose names are at most 100
 // characters long, such that the settings file path of Rx1 has `length` characters.
@@ -411,6 +451,43 @@ TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndTheDefaultsApply)
     expectOneError({settingsFile()});
 }
 
+// A file as Notepad saves it as "Unicode": UTF-16LE with a byte-order mark, CRLF line ends.
+QByteArray asNotepadUnicode(QString text)
+{
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+QString fromNotepadUnicode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf16LE);
+    return QString(decoder.decode(bytes)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+TEST_F(SettingsTest, FileSavedAsUnicodeOnWindowsIsReadAndKeepsItsForm)
+{
+    const QString address = QStringLiteral("[RGXIpData]\n"
+                                           "IpAddress=192.168.1.20\n"
+                                           "IpPort=7000\n");
+    writeFile(settingsFile(), asNotepadUnicode(QStringLiteral("; my meter\n") + address));
+    TMeterSettings expected = documentedDefaults();
+    expected.HostAddress = QStringLiteral("192.168.1.20");
+    expected.HostPort = 7000;
+    EXPECT_EQ(load(), expected);
+
+    save(expected);
+    EXPECT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();
+    const QByteArray saved = readFile(settingsFile());
+    const QString text = fromNotepadUnicode(saved);
+    EXPECT_EQ(asNotepadUnicode(text), saved) << "the same encoding, mark and line ends";
+    EXPECT_TRUE(text.startsWith(QStringLiteral("; my meter\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(address)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("[Qrg]\nQrgOffset=0\nOffset=1\nVisible=1\n")))
+        << text.toStdString();
+    EXPECT_EQ(load(), expected);
+}
+
 struct GarbageCase {
     const char *name;
     QByteArray (*content)();
@@ -452,6 +529,36 @@ INSTANTIATE_TEST_SUITE_P(Contents, GarbageFileTest, ::testing::Values(
     }}));
 // clang-format on
 
+class UnreadableFileTest : public SettingsTest, public ::testing::WithParamInterface<GarbageCase>
+{ };
+
+// Text in an encoding the meter cannot read would be saved back as junk.
+TEST_P(UnreadableFileTest, IsReportedAndNotSavedOver)
+{
+    const QByteArray content = GetParam().content();
+    writeFile(settingsFile(), content);
+    TMeterSettings loaded;
+    EXPECT_FALSE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_EQ(loaded, documentedDefaults());
+    expectOneError({settingsFile(), QStringLiteral("default settings")});
+
+    save(extremeSettings());
+    ASSERT_EQ(reports().size(), 2);
+    EXPECT_TRUE(reports().last().text.contains(QStringLiteral("not saved")));
+    EXPECT_EQ(readFile(settingsFile()), content);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Contents, UnreadableFileTest, ::testing::Values(
+    GarbageCase{"UTF-32LE", [] {
+        QStringEncoder encoder(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(QStringLiteral("[RGXIpData]\r\nIpPort=7000\r\n")));
+    }},
+    GarbageCase{"UTF-16LE cut in a character", [] {
+        return asNotepadUnicode(QStringLiteral("[RGXIpData]\nIpPort=7000\n")) + 'x';
+    }}));
+// clang-format on
+
 // ---- saving -------------------------------------------------------------------------------
 
 TEST_F(SettingsTest, FirstSaveCreatesTheFolderAndWritesEveryKeyInOrder)
@@ -462,6 +569,20 @@ TEST_F(SettingsTest, FirstSaveCreatesTheFolderAndWritesEveryKeyInOrder)
         EXPECT_EQ(readFile(settingsFile(rxName)), firstFile(rxName.toLatin1()));
     }
     EXPECT_TRUE(reports().isEmpty());
+}
+
+// Whatever the umask, a save makes a file that the next start accepts.
+TEST_F(SettingsTest, FileSavedUnderAnOpenUmaskIsReadAtTheNextStart)
+{
+    {
+        const UmaskGuard mask(0002);
+        save(unusualSettings());
+    }
+    EXPECT_EQ(permissionsOf(settingsFile()), 0600u);
+    TMeterSettings loaded;
+    EXPECT_TRUE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_EQ(loaded, unusualSettings());
+    EXPECT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();
 }
 
 struct RoundTripCase {
@@ -639,6 +760,14 @@ QString linkFileElsewhere(const Places &places)
     return target;
 }
 
+// Lets everyone into the folders from the application-data folder down to the settings, so
+// that none of them keeps others away from the file.
+void openTheWay(const Places &places)
+{
+    for (const QString &folder : {places.appData, QFileInfo(places.folder).path(), places.folder})
+        changeMode(folder, 0755);
+}
+
 class SettingsPlacesTest : public SettingsTest
 {
 protected:
@@ -709,12 +838,23 @@ INSTANTIATE_TEST_SUITE_P(Places, UnsafeSettingsTest, ::testing::Values(
                    changeOwner(p.file, kOtherUser);
                    return p.file;
                }, "belongs to"},
-    UnsafeCase{"file writable by the group", [](const Places &p) {
+    UnsafeCase{"file writable by the group, no private folder above", [](const Places &p) {
+                   openTheWay(p);
                    changeMode(p.file, 0664);
                    return p.file;
                }, "chmod go-w"},
-    UnsafeCase{"file writable by all", [](const Places &p) {
+    UnsafeCase{"file writable by all, no private folder above", [](const Places &p) {
+                   openTheWay(p);
                    changeMode(p.file, 0606);
+                   return p.file;
+               }, "chmod go-w"},
+    UnsafeCase{"file writable by the group, with a second name in an open folder",
+               [](const Places &p) {
+                   changeMode(p.elsewhere, 0755);
+                   const QString second = p.elsewhere + QStringLiteral("/second.ini");
+                   EXPECT_EQ(::link(QFile::encodeName(p.file).constData(),
+                                    QFile::encodeName(second).constData()), 0);
+                   changeMode(p.file, 0664);
                    return p.file;
                }, "chmod go-w"},
     UnsafeCase{"folder above of another user", [](const Places &p) {
@@ -731,8 +871,9 @@ INSTANTIATE_TEST_SUITE_P(Places, UnsafeSettingsTest, ::testing::Values(
                    changeOwner(target, kOtherUser);
                    return target;
                }, "belongs to"},
-    UnsafeCase{"link to a file writable by all", [](const Places &p) {
+    UnsafeCase{"link to a file writable by all, no private folder above", [](const Places &p) {
                    const QString target = linkFileElsewhere(p);
+                   changeMode(p.elsewhere, 0755);
                    changeMode(target, 0666);
                    return target;
                }, "chmod go-w"},
@@ -784,6 +925,20 @@ INSTANTIATE_TEST_SUITE_P(Places, SafeSettingsTest, ::testing::Values(
                  changeMode(p.file, 0644);
                  return p.file;
              }},
+    SafeCase{"file writable by the group in the meter's private folder", [](const Places &p) {
+                 changeMode(p.file, 0664);
+                 return p.file;
+             }},
+    SafeCase{"file writable by all below a private folder further up", [](const Places &p) {
+                 changeMode(p.folder, 0755);
+                 changeMode(p.file, 0666);
+                 return p.file;
+             }},
+    SafeCase{"link to a file writable by the group in a private folder", [](const Places &p) {
+                 const QString target = linkFileElsewhere(p);
+                 changeMode(target, 0664);
+                 return target;
+             }},
     SafeCase{"file a link to a private file", linkFileElsewhere},
     SafeCase{"folder a link to a private folder", [](const Places &p) {
                  const QString target = p.elsewhere + QStringLiteral("/settings");
@@ -818,6 +973,18 @@ TEST_F(SettingsTest, ExistingFoldersKeepTheirPermissions)
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                   | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup
                   | QFile::ReadOther | QFile::ExeOther);
+}
+
+// As a read-only file on Windows: the save fails and says so, and the file stays as it is.
+TEST_F(SettingsTest, ReadOnlyFileIsReportedAndKept)
+{
+    save(unusualSettings());
+    changeMode(settingsFile(), 0400);
+    const QByteArray before = readFile(settingsFile());
+    save(extremeSettings());
+    expectOneError({settingsFile(), QStringLiteral("read-only"), QStringLiteral("not saved")});
+    EXPECT_EQ(readFile(settingsFile()), before);
+    EXPECT_EQ(permissionsOf(settingsFile()), 0400u);
 }
 
 } // namespace

@@ -32,6 +32,26 @@ QStringList folderEntries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+mode_t permissionsOf(const QString &path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        ADD_FAILURE() << "cannot stat " << path.toStdString();
+        return 0;
+    }
+    return status.st_mode & 07777;
+}
+
+UmaskGuard::UmaskGuard(mode_t mask)
+    : m_saved(::umask(mask))
+{
+}
+
+UmaskGuard::~UmaskGuard()
+{
+    ::umask(m_saved);
+}
+
 EnvironmentGuard::EnvironmentGuard(const char *name, const std::optional<QByteArray> &value)
     : m_name(name)
 {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <ostream>
@@ -61,6 +62,22 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 // The names in a folder, hidden ones included: a left-over temporary file shows here.
 QStringList folderEntries(const QString &folder);
+
+// The permission bits of a file or folder, where symbolic links lead.
+mode_t permissionsOf(const QString &path);
+
+// Sets the process's umask, and restores it afterwards.
+class UmaskGuard
+{
+public:
+    explicit UmaskGuard(mode_t mask);
+    ~UmaskGuard();
+    UmaskGuard(const UmaskGuard &) = delete;
+    UmaskGuard &operator=(const UmaskGuard &) = delete;
+
+private:
+    mode_t m_saved;
+};
 
 // Sets an environment variable, or removes it for std::nullopt, and restores it afterwards.
 class EnvironmentGuard

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace dialora {
@@ -58,18 +59,29 @@ QString cannotCheck(const QString &path, int error)
     return QStringLiteral("The settings at %1 cannot be checked: %2.").arg(path, errorText(error));
 }
 
-// The settings folder and the file: the user's, and writable by the user alone.
-QString reasonAgainstOwn(const char *what, const QString &path, const struct stat &status)
+QString reasonAgainstOwner(const char *what, const QString &path, const struct stat &status)
 {
     if (status.st_uid != geteuid())
         return QStringLiteral("The settings %1 %2 belongs to %3, not to you. Move it out of the "
                               "way, so that the meter can make its own.")
             .arg(QLatin1String(what), path, ownerName(status.st_uid));
+    return {};
+}
+
+QString reasonAgainstPermissions(const char *what, const QString &path, const struct stat &status)
+{
     if (status.st_mode & kWritableByOthers)
         return QStringLiteral("The settings %1 %2 can be written by other users (permissions "
                               "%3). Make it yours alone with: chmod go-w %4")
             .arg(QLatin1String(what), path, permissions(status.st_mode), shellQuoted(path));
     return {};
+}
+
+// The settings folder and the file: the user's, and writable by the user alone.
+QString reasonAgainstOwn(const char *what, const QString &path, const struct stat &status)
+{
+    const QString reason = reasonAgainstOwner(what, path, status);
+    return reason.isEmpty() ? reasonAgainstPermissions(what, path, status) : reason;
 }
 
 // A folder above the settings: the user's or the superuser's, and where others may write into
@@ -121,6 +133,45 @@ QString reasonAgainstFolders(const QString &folder, bool folderIsOwn)
     }
 }
 
+// A folder that is the user's and open to no one else: nobody but the user and the superuser
+// can reach what lies below it.
+bool isPrivate(const struct stat &status)
+{
+    return status.st_uid == geteuid() && !(status.st_mode & (S_IRWXG | S_IRWXO));
+}
+
+// Whether `folder` or a folder above it, where symbolic links lead, is private.
+bool behindPrivateFolder(const QString &folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    while (!path.isEmpty()) {
+        struct stat status { };
+        if (::stat(nativePath(path).constData(), &status) != 0)
+            return false;
+        if (isPrivate(status))
+            return true;
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return false;
+        path = parent;
+    }
+    return false;
+}
+
+// The settings file itself. Others cannot write a file they cannot reach, whatever its
+// permissions say: one behind a private folder, with no other name that might lie elsewhere.
+// So a file made under a lax umask stays usable, while one that others can reach must be
+// writable by the user alone.
+QString reasonAgainstSettingsFile(const QString &path, const struct stat &status)
+{
+    const QString reason = reasonAgainstOwner("file", path, status);
+    if (!reason.isEmpty())
+        return reason;
+    if (status.st_nlink == 1 && behindPrivateFolder(QFileInfo(path).path()))
+        return {};
+    return reasonAgainstPermissions("file", path, status);
+}
+
 // Where a save of `file` writes: through symbolic links to the file they lead to.
 QString savedFile(const QString &file)
 {
@@ -136,7 +187,7 @@ QString reasonAgainstFile(const QString &file)
     if (::lstat(nativePath(file).constData(), &link) != 0)
         return errno == ENOENT ? QString() : cannotCheck(file, errno);
     if (!S_ISLNK(link.st_mode))
-        return reasonAgainstOwn("file", file, link);
+        return reasonAgainstSettingsFile(file, link);
     const QString target = savedFile(file);
     const QString reason = reasonAgainstFolders(QFileInfo(target).path(), false);
     if (!reason.isEmpty())
@@ -144,7 +195,92 @@ QString reasonAgainstFile(const QString &file)
     struct stat status { };
     if (::stat(nativePath(target).constData(), &status) != 0)
         return errno == ENOENT ? QString() : cannotCheck(target, errno);
-    return reasonAgainstOwn("file", target, status);
+    return reasonAgainstSettingsFile(target, status);
+}
+
+// Read-only as a file can be on Windows: the user may not write it, or no one may. The
+// superuser may write any file, so for it the permissions alone tell.
+bool isReadOnly(const QString &path, const struct stat &status)
+{
+    if (!(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        return true;
+    return ::faccessat(AT_FDCWD, nativePath(path).constData(), W_OK, AT_EACCESS) != 0
+        && errno == EACCES;
+}
+
+QString cannotWrite(const QString &file, const QString &reason)
+{
+    return QStringLiteral("Cannot write the file %1: %2. The file is left as it was.")
+        .arg(file, reason);
+}
+
+// The permissions for the file that replaces `target`: its own, or the user's alone for a new
+// file. Throws PlatformError when the file is read-only.
+mode_t replacementPermissions(const QString &file, const QString &target)
+{
+    struct stat status { };
+    if (::stat(nativePath(target).constData(), &status) != 0)
+        return S_IRUSR | S_IWUSR;
+    if (isReadOnly(target, status))
+        throw PlatformError(
+            cannotWrite(file,
+                        QStringLiteral("it is read-only (permissions %1); to let it be saved, "
+                                       "make it writable with: chmod u+w %2")
+                            .arg(permissions(status.st_mode), shellQuoted(target))));
+    return status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+}
+
+// Why `contents` could not all be written; empty when they were. A write cut short, as when
+// the disk fills up, shows in the count written.
+QString writeFailure(int descriptor, const QByteArray &contents)
+{
+    qsizetype done = 0;
+    while (done < contents.size()) {
+        const ssize_t count =
+            ::write(descriptor, contents.constData() + done, size_t(contents.size() - done));
+        if (count > 0) {
+            done += count;
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (done == 0 && count < 0)
+            return errorText(errno);
+        return QStringLiteral("only %1 of %2 bytes could be written; the disk may be full")
+            .arg(done)
+            .arg(contents.size());
+    }
+    return {};
+}
+
+// Gives a new temporary file its permissions and contents and flushes it to the disk; why
+// that failed, or empty. Unlike creating a file, changing its permissions ignores the umask.
+QString fillFailure(int descriptor, const QByteArray &contents, mode_t permissions)
+{
+    if (::fchmod(descriptor, permissions) != 0)
+        return errorText(errno);
+    const QString failure = writeFailure(descriptor, contents);
+    if (!failure.isEmpty())
+        return failure;
+    return ::fsync(descriptor) == 0 ? QString() : errorText(errno);
+}
+
+// Why `contents` could not be put in the place of `target`; empty when they were.
+QString replaceFailure(const QString &target, const QByteArray &contents, mode_t permissions)
+{
+    QByteArray temporary = nativePath(target) + ".XXXXXX";
+    // Created open to the user alone, or less under an odd umask, until fchmod.
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return errorText(errno);
+    QString failure = fillFailure(descriptor, contents, permissions);
+    if (::close(descriptor) != 0 && failure.isEmpty())
+        failure = errorText(errno);
+    if (failure.isEmpty() && ::rename(temporary.constData(), nativePath(target).constData()) != 0)
+        failure = errorText(errno);
+    if (!failure.isEmpty())
+        ::unlink(temporary.constData());
+    return failure;
 }
 
 } // namespace
@@ -172,6 +308,15 @@ void CreatePrivateFolder(const QString &folder)
             throw PlatformError(QStringLiteral("Cannot create the folder %1: %2: %3.")
                                     .arg(folder, path, errorText(error)));
     }
+}
+
+void ReplaceFile(const QString &file, const QByteArray &contents)
+{
+    const QString target = savedFile(file);
+    const QString failure = replaceFailure(target, contents, replacementPermissions(file, target));
+    if (!failure.isEmpty())
+        throw PlatformError(cannotWrite(file, failure));
+    SyncFolder(QFileInfo(target).path());
 }
 
 void SyncFolder(const QString &folder)

@@ -1,5 +1,5 @@
 // The Debian header keeps SimpleIni's templates behind SI_IMPLEMENTATION; they are compiled in
-// this file only. No character conversion: the file's bytes stay as they are.
+// this file only. SimpleIni converts no characters: it is given UTF-8 or the file's own bytes.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
@@ -11,7 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -34,12 +34,6 @@ QString readError(const QString &fileName, const QString &reason)
     return QStringLiteral("Cannot read the file %1: %2.").arg(fileName, reason);
 }
 
-QString writeError(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Cannot write the file %1: %2. The file is left as it was.")
-        .arg(fileName, reason);
-}
-
 // Every text is one line of the file: a line break would start a new entry and a NUL would
 // end the text early.
 QByteArray toStore(const QString &text)
@@ -59,24 +53,95 @@ QByteArray unquoted(const QByteArray &value)
     return quoted ? value.sliced(1, value.size() - 2) : value;
 }
 
-// Why the text could not be put in the file's place; empty when it was. Unbuffered, so that a
-// short write shows in the count written: writing through its buffer, QSaveFile was seen to
-// commit a file cut short when the disk filled up.
-QString writeFailure(QSaveFile &file, const std::string &text)
+// How a file stores its text, so that a save writes it back the same way.
+enum class Encoding {
+    Bytes, // no byte-order mark: the bytes as they are
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+};
+
+struct ByteOrderMark {
+    QByteArrayView bytes;
+    Encoding encoding;
+};
+
+// UTF-32LE's mark starts with UTF-16LE's, so the UTF-32 marks are looked for first.
+const QByteArrayView kUtf32Marks[] = {QByteArrayView("\xFF\xFE\0\0", 4),
+                                      QByteArrayView("\0\0\xFE\xFF", 4)};
+const ByteOrderMark kMarks[] = {
+    {QByteArrayView("\xEF\xBB\xBF", 3), Encoding::Utf8},
+    {QByteArrayView("\xFF\xFE", 2), Encoding::Utf16LE},
+    {QByteArrayView("\xFE\xFF", 2), Encoding::Utf16BE},
+};
+
+QByteArrayView markOf(Encoding encoding)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    const qint64 size = qint64(text.size());
-    const qint64 written = file.write(text.data(), size);
-    if (written < 0)
-        return file.errorString();
-    if (written < size)
-        return QStringLiteral("only %1 of %2 bytes could be written; the disk may be full")
-            .arg(written)
-            .arg(size);
-    if (!file.commit())
-        return file.errorString();
+    for (const ByteOrderMark &mark : kMarks)
+        if (mark.encoding == encoding)
+            return mark.bytes;
     return {};
+}
+
+UnreadableEncoding unreadable(const QString &fileName, const QString &reason)
+{
+    return UnreadableEncoding(readError(
+        fileName, reason + QStringLiteral("; save it again as UTF-8 or UTF-16 (\"Unicode\")")));
+}
+
+QByteArray utf8FromUtf16(const QString &fileName, QByteArrayView bytes, Encoding encoding)
+{
+    if (bytes.size() % 2 != 0)
+        throw unreadable(fileName, QStringLiteral("its UTF-16 text ends in half a character"));
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    if (encoding == Encoding::Utf16BE)
+        qFromBigEndian<quint16>(bytes.data(), text.size(), text.data());
+    else
+        qFromLittleEndian<quint16>(bytes.data(), text.size(), text.data());
+    if (!QStringView(text).isValidUtf16())
+        throw unreadable(fileName, QStringLiteral("its UTF-16 text holds half a surrogate pair"));
+    return text.toUtf8();
+}
+
+QByteArray utf16FromUtf8(const QByteArray &bytes, Encoding encoding)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QByteArray utf16(text.size() * 2, Qt::Uninitialized);
+    if (encoding == Encoding::Utf16BE)
+        qToBigEndian<quint16>(text.utf16(), text.size(), utf16.data());
+    else
+        qToLittleEndian<quint16>(text.utf16(), text.size(), utf16.data());
+    return utf16;
+}
+
+// The file's text without its mark: as UTF-8 when it is marked as Unicode, else as its bytes.
+QByteArray decoded(const QString &fileName, const QByteArray &file, Encoding &encoding)
+{
+    for (QByteArrayView mark : kUtf32Marks)
+        if (file.startsWith(mark))
+            throw unreadable(fileName, QStringLiteral("its text is UTF-32, which cannot be read"));
+    encoding = Encoding::Bytes;
+    for (const ByteOrderMark &mark : kMarks) {
+        if (!file.startsWith(mark.bytes))
+            continue;
+        encoding = mark.encoding;
+        const QByteArrayView text = QByteArrayView(file).sliced(mark.bytes.size());
+        return encoding == Encoding::Utf8 ? text.toByteArray()
+                                          : utf8FromUtf16(fileName, text, encoding);
+    }
+    return file;
+}
+
+QByteArray encoded(const QByteArray &text, Encoding encoding)
+{
+    const bool utf16 = encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE;
+    return markOf(encoding).toByteArray() + (utf16 ? utf16FromUtf8(text, encoding) : text);
+}
+
+bool firstLineEndsInCrLf(const QByteArray &text)
+{
+    const qsizetype lineEnd = text.indexOf('\n');
+    return lineEnd > 0 && text.at(lineEnd - 1) == '\r';
 }
 
 } // namespace
@@ -87,16 +152,22 @@ struct TIniFile::Data {
     QString fileName;
     // Multi-key, so that of duplicate keys the first can be read and none is lost on saving.
     CSimpleIniA ini{false, true, false};
+    Encoding encoding = Encoding::Bytes;
+    bool crLf = false;
 
-    void load(QByteArray text);
+    void load(const QByteArray &file);
     bool tailHasComment() const;
     std::string text() const;
+    QByteArray fileContents() const;
     std::optional<QByteArray> value(const QString &section, const QString &key) const;
     QByteArray keySpelling(const QByteArray &section, const QByteArray &key) const;
 };
 
-void TIniFile::Data::load(QByteArray text)
+void TIniFile::Data::load(const QByteArray &file)
 {
+    QByteArray text = decoded(fileName, file, encoding);
+    crLf = firstLineEndsInCrLf(text);
+    text.replace("\r\n", "\n");
     text.replace('\0', ' ');
     text += '\n';
     text += kTailHeader;
@@ -123,6 +194,14 @@ std::string TIniFile::Data::text() const
     if (tail != std::string::npos)
         text.erase(tail, kTailHeader.size());
     return text;
+}
+
+QByteArray TIniFile::Data::fileContents() const
+{
+    QByteArray contents = QByteArray::fromStdString(text());
+    if (crLf)
+        contents.replace("\n", "\r\n");
+    return encoded(contents, encoding);
 }
 
 std::optional<QByteArray> TIniFile::Data::value(const QString &section, const QString &key) const
@@ -220,14 +299,7 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 
 void TIniFile::Save() const
 {
-    QSaveFile file(d->fileName);
-    const QString failure = writeFailure(file, d->text());
-    if (!failure.isEmpty())
-        throw PlatformError(writeError(d->fileName, failure));
-    // The rename lives in the folder, which the disk may not have yet. Through a symbolic
-    // link the file was renamed into the folder the link leads to.
-    const QString saved = QFileInfo(d->fileName).canonicalFilePath();
-    SyncFolder(QFileInfo(saved.isEmpty() ? d->fileName : saved).path());
+    ReplaceFile(d->fileName, d->fileContents());
 }
 
 } // namespace dialora

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "platform/Convert.h"
+
 #include <QString>
 
 #include <memory>
 
 namespace dialora {
+
+// A file whose text is in an encoding TIniFile cannot read, and so could not write back whole.
+class UnreadableEncoding : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
 
 // An INI file read into memory, read and written the way the Windows profile functions do it,
 // and written back as a whole by Save().
@@ -16,20 +25,28 @@ namespace dialora {
 //   Of duplicate keys the first one counts; writing such a key leaves one line in its place.
 //   Other duplicate keys are kept, and saved together at the first one's place. Duplicate
 //   sections are read, and saved, as one at the first one's place.
+// - A file that starts with a byte-order mark is read as the text it marks: UTF-16 (little- or
+//   big-endian) or UTF-8. Without one its bytes are taken as they are. A file marked as UTF-32,
+//   or as UTF-16 that is not valid UTF-16, cannot be read: it throws UnreadableEncoding rather
+//   than be saved back as junk.
 // - Everything else in an existing file (other sections and keys, comments, bytes that are not
-//   ASCII, a UTF-8 byte-order mark) is written back as it was, in the same order. The layout is
-//   normalised: "key=value" lines, '\n' line ends, blank lines between sections. Lines that are
-//   neither a section, a key nor a comment are not INI content and are dropped; NUL bytes, which
-//   no text can hold, are read and written back as blanks.
-// - Texts are UTF-8 on both sides; the program itself writes ASCII only. A written text cannot
-//   span lines: line breaks and NULs in it are stored as blanks.
+//   ASCII) is written back as it was, in the same order and in the file's own form: the same
+//   encoding and byte-order mark, and the line ends of its first line, CRLF or LF, on every
+//   line. The layout is otherwise normalised: "key=value" lines, blank lines between sections.
+//   Lines that are neither a section, a key nor a comment are not INI content and are dropped;
+//   NUL characters, which no text can hold, are read and written back as blanks. A new file
+//   has no mark and '\n' line ends.
+// - Texts are Unicode; a file without a mark holds them as UTF-8. The program itself writes
+//   ASCII only. A written text cannot span lines: line breaks and NULs in it are stored as
+//   blanks.
 class TIniFile
 {
 public:
     // An empty INI file that belongs to no file: every read gives the default.
     TIniFile();
     // Reads the file; a missing file, or one in a folder that does not exist, reads as empty.
-    // Throws PlatformError when the file exists but cannot be read.
+    // Throws PlatformError when the file exists but cannot be read, UnreadableEncoding when its
+    // text is in an encoding that cannot be read.
     explicit TIniFile(const QString &fileName);
     TIniFile(TIniFile &&other) noexcept;
     TIniFile &operator=(TIniFile &&other) noexcept;
@@ -52,9 +69,10 @@ public:
 
     // Writes the whole file to a temporary file in the same folder, flushes it to the disk,
     // puts it in the place of the old one and flushes the folder, so that the new file is the
-    // one found after a power loss. On any failure before the rename the old file stays as it
-    // was and no temporary file is left; throws PlatformError with a message that names the
-    // file or its folder.
+    // one found after a power loss. A new file is open to the user alone; an old one keeps its
+    // permissions. As on Windows, a read-only file is not replaced: the save fails. On any
+    // failure before the rename the old file stays as it was and no temporary file is left;
+    // throws PlatformError with a message that names the file or its folder.
     void Save() const;
 
 private:

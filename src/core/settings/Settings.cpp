@@ -16,8 +16,9 @@ namespace {
 
 const QString kErrorCaption = QStringLiteral("Error");
 
-// A settings folder or file that others could have changed.
-class UnsafeSettings : public PlatformError
+// Settings that must be neither read nor saved over: a folder or file that others could have
+// changed, or no folder of the user's to keep them in.
+class RefusedSettings : public PlatformError
 {
 public:
     using PlatformError::PlatformError;
@@ -31,6 +32,12 @@ QString applicationDataFolder()
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!configHome.isEmpty())
         return configHome;
+    // Without a home the settings would land at the root of the file system.
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        throw RefusedSettings(QStringLiteral(
+            "There is no folder for the settings: none of APPDATA, "
+            "XDG_CONFIG_HOME and HOME is set. Set HOME to your home folder and start "
+            "the meter again."));
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
@@ -39,7 +46,15 @@ void checkPrivate(const QString &path)
 {
     const QString reason = UnsafeSettingsReason(QFileInfo(path).path(), path);
     if (!reason.isEmpty())
-        throw UnsafeSettings(reason);
+        throw RefusedSettings(reason);
+}
+
+void reportRefused(const PlatformError &refused, const ErrorReport &report)
+{
+    report(refused.message()
+               + QStringLiteral("\nThe meter runs with the default settings and does not save "
+                                "them."),
+           kErrorCaption);
 }
 
 // The settings file as read; an empty one, after a report, when it cannot be read or must not
@@ -51,12 +66,12 @@ TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &
         const QString path = SettingsPath(rxName);
         checkPrivate(path);
         return TIniFile(path);
-    } catch (const UnsafeSettings &unsafe) {
+    } catch (const RefusedSettings &refused) {
         usable = false;
-        report(unsafe.message()
-                   + QStringLiteral("\nThe meter runs with the default settings and saves "
-                                    "nothing there."),
-               kErrorCaption);
+        reportRefused(refused, report);
+    } catch (const UnreadableEncoding &unreadable) {
+        usable = false;
+        reportRefused(unreadable, report);
     } catch (const PlatformError &error) {
         report(error.message() + QStringLiteral("\nThe meter runs with the default settings."),
                kErrorCaption);
