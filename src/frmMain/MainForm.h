@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <string>
+
 class QAction;
 class QDialog;
 class QMenu;
@@ -101,7 +103,7 @@ public:
     bool ValueErrorReported[2] = {false, false};
 
     // Readout.
-    QString SUnitLabel;
+    std::string SUnitLabel;
 
     quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
     // Collects every running copy of this program into `pids` and counts the copies that

@@ -46,7 +46,8 @@ void TMainForm::ShowDbmText(float dbm)
     if (dbm < readout::kFloorDbm)
         dbm = kBelowFloorDbm;
     readout::SUnitOf(dbm, SUnitLabel);
-    status->SetValue(SUnitLabel + u' ' + FloatToStrF(dbm, 8, 1) + QStringLiteral(" dBm"));
+    status->SetValue(QString::fromStdString(SUnitLabel) + u' ' + FloatToStrF(dbm, 8, 1)
+                     + QStringLiteral(" dBm"));
 }
 
 void TMainForm::MoveNeedles()
@@ -63,8 +64,9 @@ void TMainForm::HandleFrequency(int, int, const QString &value)
     quint64 hertz = StrToUInt64(value);
     if (QrgOffsetOn)
         hertz += QrgOffset; // wraps modulo 2^64, as the offset is meant to
-    const QString line =
-        QrgVisible ? readout::GroupThousands(hertz) + QStringLiteral("Hz") : QString();
+    const QString line = QrgVisible
+        ? QString::fromStdString(readout::GroupThousands(hertz)) + QStringLiteral("Hz")
+        : QString();
     KemSMeter1->Scale()->Text5()->SetValue(line);
 }
 

@@ -23,7 +23,7 @@ NeedlePositions NeedleBallistics::stepNeedles(float peak, bool peakShown)
     return at;
 }
 
-void NeedleBallistics::endTick(quint32 holdMs)
+void NeedleBallistics::endTick(std::uint32_t holdMs)
 {
     if (PeakHeldMs < holdMs)
         return;

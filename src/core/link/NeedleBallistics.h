@@ -2,7 +2,7 @@
 
 #include "link/Readout.h"
 
-#include <QtGlobal>
+#include <cstdint>
 
 namespace dialora::readout {
 
@@ -25,8 +25,8 @@ public:
     // step, so that a new peak is held from the tick's end on, and the hold's end is asked
     // after the step. Once the peak has been held for `holdMs`, it is due to sink, and it is
     // held anew.
-    void beginTick(quint32 elapsedMs) { PeakHeldMs += elapsedMs; }
-    void endTick(quint32 holdMs);
+    void beginTick(std::uint32_t elapsedMs) { PeakHeldMs += elapsedMs; }
+    void endTick(std::uint32_t holdMs);
 
     // The level the needle moves toward, and the level it shows, in dBm.
     float LevelTarget = kFloorDbm;
@@ -36,7 +36,7 @@ public:
     // The hold is over: the peak needle sinks one unit per step until it meets the level needle.
     bool PeakResetDue = false;
     // How long the peak has been held, in milliseconds.
-    quint32 PeakHeldMs = 0;
+    std::uint32_t PeakHeldMs = 0;
 };
 
 } // namespace dialora::readout

@@ -3,6 +3,7 @@
 #include "numeric/Truncate.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace dialora::readout {
 
@@ -30,7 +31,7 @@ float StepToward(float target, float shown, float &step)
     return overshoots ? target : next;
 }
 
-void SUnitOf(float dbm, QString &label)
+void SUnitOf(float dbm, std::string &label)
 {
     struct Band {
         float below;
@@ -45,19 +46,19 @@ void SUnitOf(float dbm, QString &label)
         return;
     for (const Band &band : kBands) {
         if (dbm < band.below) {
-            label = QString::fromLatin1(band.label);
+            label = band.label;
             return;
         }
     }
     // There is no "S9+50": the label jumps to "S9+60" at -23 dBm.
-    label = QStringLiteral("S9+60");
+    label = "S9+60";
 }
 
-QString GroupThousands(quint64 value)
+std::string GroupThousands(std::uint64_t value)
 {
-    QString text = QString::number(value);
-    for (qsizetype point = text.size() - 3; point > 0; point -= 3)
-        text.insert(point, u'.');
+    std::string text = std::to_string(value);
+    for (std::ptrdiff_t point = std::ptrdiff_t(text.size()) - 3; point > 0; point -= 3)
+        text.insert(std::size_t(point), 1, '.');
     return text;
 }
 

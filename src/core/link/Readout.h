@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
 
 // The arithmetic of the readout: levels in dBm become needle positions in scale units, and
 // the level needle approaches a new level in steps.
@@ -20,10 +20,10 @@ float StepToward(float target, float shown, float &step);
 // The S-unit label of a level: "S0" below -121 dBm, "S1" to "S9" in steps of 6 dB, then
 // "S9+10" to "S9+40" in steps of 10 dB and "S9+60" from -23 dBm. A level that is not a
 // number matches no label and leaves `label` as it was.
-void SUnitOf(float dbm, QString &label);
+void SUnitOf(float dbm, std::string &label);
 
 // Decimal digits with a '.' between groups of three, whatever the locale: 7074000 gives
 // "7.074.000".
-QString GroupThousands(quint64 value);
+std::string GroupThousands(std::uint64_t value);
 
 } // namespace dialora::readout

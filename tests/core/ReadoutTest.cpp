@@ -1,11 +1,12 @@
 #include "link/Readout.h"
 
-#include <QList>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace dialora::readout;
 
@@ -21,9 +22,9 @@ class SUnitTest : public ::testing::TestWithParam<SUnitCase>
 
 TEST_P(SUnitTest, LabelOfEachBand)
 {
-    QString label = QStringLiteral("before");
+    std::string label = "before";
     SUnitOf(GetParam().dbm, label);
-    EXPECT_EQ(label, QString::fromLatin1(GetParam().label)) << GetParam().dbm;
+    EXPECT_EQ(label, GetParam().label) << GetParam().dbm;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,13 +53,13 @@ TEST(DbmToScaleTest, ScaleUnitsOfLevels)
 TEST(StepTowardTest, TenStepsFromTheFloorToMinusOneHundred)
 {
     float shown = -121, step = 0;
-    QList<float> steps;
+    std::vector<float> steps;
     while (shown != -100) {
         shown = StepToward(-100, shown, step);
-        steps.append(step);
-        ASSERT_LE(steps.size(), 20) << "never arrives";
+        steps.push_back(step);
+        ASSERT_LE(steps.size(), 20u) << "never arrives";
     }
-    EXPECT_EQ(steps, (QList<float>{4, 4, 4, 2, 2, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(steps, (std::vector<float>{4, 4, 4, 2, 2, 1, 1, 1, 1, 1}));
 }
 
 TEST(StepTowardTest, DownwardStepsAndNoOvershoot)
@@ -77,7 +78,7 @@ TEST(StepTowardTest, DownwardStepsAndNoOvershoot)
 }
 
 struct GroupCase {
-    quint64 value;
+    std::uint64_t value;
     const char *text;
 };
 
@@ -86,7 +87,7 @@ class GroupThousandsTest : public ::testing::TestWithParam<GroupCase>
 
 TEST_P(GroupThousandsTest, PointsBetweenGroupsOfThree)
 {
-    EXPECT_EQ(GroupThousands(GetParam().value), QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(GroupThousands(GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, GroupThousandsTest,
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Values, GroupThousandsTest,
                                            GroupCase{99999999999, "99.999.999.999"},
                                            GroupCase{123456789012345, "123.456.789.012.345"},
                                            GroupCase{1234567890123456, "1.234.567.890.123.456"},
-                                           GroupCase{std::numeric_limits<quint64>::max(),
+                                           GroupCase{std::numeric_limits<std::uint64_t>::max(),
                                                      "18.446.744.073.709.551.615"}));
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "link/NeedleBallistics.h"
 
-#include <QList>
-
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 using namespace dialora::readout;
 
@@ -16,7 +16,7 @@ struct ApproachCase {
     const char *name;
     float from;
     float target;
-    QList<float> shown; // after each step, up to the target
+    std::vector<float> shown; // after each step, up to the target
 };
 
 class NeedleApproachTest : public ::testing::TestWithParam<ApproachCase>
@@ -30,15 +30,15 @@ TEST_P(NeedleApproachTest, StepsTowardTheTargetAndLandsOnIt)
     NeedleBallistics needles;
     needles.LevelShown = c.from;
     needles.LevelTarget = c.target;
-    QList<float> shown;
+    std::vector<float> shown;
     while (shown.size() < c.shown.size()) {
         const NeedlePositions at = needles.stepNeedles(0, false);
-        shown.append(needles.LevelShown);
+        shown.push_back(needles.LevelShown);
         EXPECT_EQ(at.level, float(DbmToScale(needles.LevelShown)));
     }
     EXPECT_EQ(shown, c.shown);
     needles.stepNeedles(0, false);
-    EXPECT_EQ(needles.LevelShown, c.shown.last()) << "stays once there";
+    EXPECT_EQ(needles.LevelShown, c.shown.back()) << "stays once there";
     EXPECT_EQ(needles.NeedleStep, 0.0f);
 }
 
@@ -109,22 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PeakHoldTest, EndsOnceAfterItsTimeUnlessANewPeakComes)
 {
-    constexpr quint32 kTickMs = 10;
-    constexpr quint32 kHoldMs = 1000;
+    constexpr std::uint32_t kTickMs = 10;
+    constexpr std::uint32_t kHoldMs = 1000;
     NeedleBallistics needles;
     needles.LevelShown = needles.LevelTarget = -73;
-    QList<int> endTicks;
+    std::vector<int> endTicks;
     for (int t = 1; t <= 260; ++t) {
         needles.beginTick(kTickMs);
         if (t == 150)
             needles.stepNeedles(0, true); // the level needle lifts the peak needle
         needles.endTick(kHoldMs);
         if (std::exchange(needles.PeakResetDue, false)) {
-            endTicks.append(t);
+            endTicks.push_back(t);
             EXPECT_EQ(needles.PeakHeldMs, 0u);
         }
     }
-    EXPECT_EQ(endTicks, (QList<int>{100, 250}));
+    EXPECT_EQ(endTicks, (std::vector<int>{100, 250}));
 }
 
 } // namespace
