@@ -13,6 +13,8 @@
 #                  style check, and package-check (test.sh)
 #   package-check  the Debian tools that check the install rules and the package
 #   fuzz           clang and its sanitizer runtimes (fuzz.sh)
+#   windows        the mingw-w64 cross compiler, Wine to run its programs, and GoogleTest's
+#                  sources to build it for Windows (test.sh's Windows pass)
 set -euo pipefail
 
 DIALORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -42,6 +44,12 @@ packages_package_check=(
     dpkg-dev file # CPack's shlibdeps: dpkg-shlibdeps, and file to find the binaries
 )
 packages_fuzz=(clang libclang-rt-14-dev)
+packages_windows=(
+    cmake ninja-build
+    g++-mingw-w64-x86-64-posix # posix threads: GoogleTest needs std::thread
+    wine wine64
+    googletest # sources only: Debian has no mingw build of it
+)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -51,7 +59,7 @@ as_root() {
 add_group() {
     local list="packages_${1//-/_}[@]"
     declare -p "packages_${1//-/_}" >/dev/null 2>&1 || {
-        echo "setup.sh: no group \"$1\" (build, demo, test, package-check, fuzz)" >&2
+        echo "setup.sh: no group \"$1\" (build, demo, test, package-check, fuzz, windows)" >&2
         return 1
     }
     local package

@@ -2,18 +2,45 @@
 # The whole test suite from a fresh machine: packages, build, then every test (unit tests
 # without a display, desktop tests each on their own Xvfb, and the checks of the install and
 # the Debian package); then the same suite once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, less the package checks, which belong to the plain build.
-# Arguments go to both ctest runs; DIALORA_TEST_BUILDS="plain" (or "sanitized") runs only one
-# of them. Both builds treat compiler warnings as errors.
+# UndefinedBehaviorSanitizer, less the package checks, which belong to the plain build; then
+# the portable part's tests, built for Windows and run under Wine.
+# Arguments go to every ctest run; DIALORA_TEST_BUILDS names the passes to run, of "plain
+# sanitized windows" (all three unless set). Every build treats compiler warnings as errors.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build test
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" build test windows
 
-BUILDS=${DIALORA_TEST_BUILDS:-plain sanitized}
+BUILDS=${DIALORA_TEST_BUILDS:-plain sanitized windows}
 
 run_suite() {
     local dir=$1
     cd "$dir"
     ctest --output-on-failure -j"$(nproc)" "$@"
+}
+
+# The Windows build's tests, under Wine in a prefix made afresh for the run, with one
+# wineserver kept up for the run: a test process then starts in about a tenth of the time. The
+# wineserver, and every Wine process with it, ends with the pass, whatever its outcome. Run in
+# a subshell: the traps are the pass's own.
+run_windows() {
+    cd "$DIALORA_ROOT"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j"$(nproc)"
+    export WINEPREFIX=$DIALORA_ROOT/build-windows/wineprefix WINEDEBUG=-all
+    # No Mono or Gecko: the tests need neither, and the prefix is made without asking for them.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # A run killed outright (SIGKILL) left its wineserver up: end it with its prefix.
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'wineserver -k 2>/dev/null || true; wineserver -w' EXIT
+    wineserver -p
+    # wineboot starts Wine's own services in this server's session before any test does: a
+    # test that started them itself hung at its end when ctest ran two at once.
+    local log=$DIALORA_ROOT/build-windows/wineboot.log
+    wineboot -i >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+    ctest --preset windows -j"$(nproc)" "$@"
 }
 
 if [[ " $BUILDS " == *" plain "* ]]; then
@@ -35,4 +62,8 @@ if [[ " $BUILDS " == *" sanitized "* ]]; then
         echo "sanitizer reports found (build-asan/Testing/Temporary/LastTest.log)" >&2
         exit 1
     fi
+fi
+
+if [[ " $BUILDS " == *" windows "* ]]; then
+    (run_windows "$@")
 fi
