@@ -77,11 +77,11 @@ QString reasonAgainstPermissions(const char *what, const QString &path, const st
     return {};
 }
 
-// The settings folder and the file: the user's, and writable by the user alone.
-QString reasonAgainstOwn(const char *what, const QString &path, const struct stat &status)
+// The settings folder: the user's, and writable by the user alone.
+QString reasonAgainstOwnFolder(const QString &path, const struct stat &status)
 {
-    const QString reason = reasonAgainstOwner(what, path, status);
-    return reason.isEmpty() ? reasonAgainstPermissions(what, path, status) : reason;
+    const QString reason = reasonAgainstOwner("folder", path, status);
+    return reason.isEmpty() ? reasonAgainstPermissions("folder", path, status) : reason;
 }
 
 // A folder above the settings: the user's or the superuser's, and where others may write into
@@ -122,7 +122,7 @@ QString reasonAgainstFolders(const QString &folder, bool folderIsOwn)
         if (::stat(nativePath(path).constData(), &status) != 0)
             return cannotCheck(path, errno);
         const QString reason =
-            own ? reasonAgainstOwn("folder", path, status) : reasonAgainstAbove(path, status);
+            own ? reasonAgainstOwnFolder(path, status) : reasonAgainstAbove(path, status);
         if (!reason.isEmpty())
             return reason;
         own = false;
@@ -283,6 +283,25 @@ QString replaceFailure(const QString &target, const QByteArray &contents, mode_t
     return failure;
 }
 
+// Writes a folder's entries through to the disk, so that a file just renamed into it is still
+// there after a power loss. Throws PlatformError when the disk reports an error; file systems
+// that cannot sync a folder are taken as they are.
+void SyncFolder(const QString &folder)
+{
+    const int descriptor =
+        ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw PlatformError(QStringLiteral("Cannot open the folder %1 to write it to the disk: %2.")
+                                .arg(folder, errorText(errno)));
+    const int result = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    // EINVAL: a file system that has nothing to sync for a folder.
+    if (result != 0 && error != EINVAL)
+        throw PlatformError(QStringLiteral("Cannot write the folder %1 to the disk: %2.")
+                                .arg(folder, errorText(error)));
+}
+
 } // namespace
 
 QString UnsafeSettingsReason(const QString &folder, const QString &file)
@@ -317,22 +336,6 @@ void ReplaceFile(const QString &file, const QByteArray &contents)
     if (!failure.isEmpty())
         throw PlatformError(cannotWrite(file, failure));
     SyncFolder(QFileInfo(target).path());
-}
-
-void SyncFolder(const QString &folder)
-{
-    const int descriptor =
-        ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw PlatformError(QStringLiteral("Cannot open the folder %1 to write it to the disk: %2.")
-                                .arg(folder, errorText(errno)));
-    const int result = ::fsync(descriptor);
-    const int error = errno;
-    ::close(descriptor);
-    // EINVAL: a file system that has nothing to sync for a folder.
-    if (result != 0 && error != EINVAL)
-        throw PlatformError(QStringLiteral("Cannot write the folder %1 to the disk: %2.")
-                                .arg(folder, errorText(error)));
 }
 
 } // namespace dialora

@@ -31,9 +31,4 @@ void CreatePrivateFolder(const QString &folder);
 // it was and no temporary file is left.
 void ReplaceFile(const QString &file, const QByteArray &contents);
 
-// Writes a folder's entries through to the disk, so that a file just renamed into it is still
-// there after a power loss. Throws PlatformError when the disk reports an error; file systems
-// that cannot sync a folder are taken as they are.
-void SyncFolder(const QString &folder);
-
 } // namespace dialora
