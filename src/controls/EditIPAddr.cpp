@@ -134,7 +134,7 @@ QString CEditIPAddr::GetText()
         if (triplet->text().isEmpty())
             triplet->setText(QStringLiteral("0"));
         else if (!m_acceptOctal)
-            triplet->setText(QString::number(StrToInt(triplet->text())));
+            triplet->setText(QString::number(StrToInt(triplet->text().toStdString())));
         parts << triplet->text();
     }
     return parts.join(u'.');
@@ -287,7 +287,7 @@ void CEditIPAddr::TripletChange(int index)
 {
     QLineEdit *triplet = m_triplets[index];
     const QString text = triplet->text();
-    if (!text.isEmpty() && StrToInt(text) > kMaxTripletValue) {
+    if (!text.isEmpty() && StrToInt(text.toStdString()) > kMaxTripletValue) {
         triplet->setText(QString::number(kMaxTripletValue));
         triplet->selectAll();
         ShowEntryError(text

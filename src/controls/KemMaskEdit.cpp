@@ -1,6 +1,6 @@
 #include "controls/KemMaskEdit.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -69,7 +69,7 @@ qint64 TKemMaskEdit::ConvertStr(const QString &text)
     QString digits = text;
     digits.replace(u' ', u'0');
     digits.remove(u'.');
-    return StrToInt64(digits);
+    return StrToInt64(digits.toStdString());
 }
 
 QString TKemMaskEdit::ConvertValToFormattedStr(quint64 value)

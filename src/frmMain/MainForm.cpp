@@ -3,8 +3,9 @@
 
 #include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
+#include "numeric/Convert.h"
 #include "platform/ClientSocket.h"
-#include "platform/Convert.h"
+#include "platform/LocaleDecimalMark.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,6 +46,8 @@ TMainForm::TMainForm(DesktopServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_services(services)
 {
+    // The host's level and the readout's texts use the decimal mark of the user's locale.
+    UseLocaleDecimalMark();
     ConfigureWindow();
     FormCreate();
 }
@@ -184,7 +187,7 @@ void TMainForm::SelectReceiver(const QString &name)
 {
     int number = 0;
     try {
-        number = StrToInt(name.mid(2, 1));
+        number = StrToInt(name.mid(2, 1).toStdString());
     } catch (const ConvertError &) {
         // Without a digit the name counts as receiver 0, as "Rx0" does.
     }
@@ -203,7 +206,7 @@ void TMainForm::SelectReceiver(const QString &name)
 
 char TMainForm::DetectDecimalSep()
 {
-    const QString third = FloatToStr(10.0 / 3.0);
+    const QString third = QString::fromStdString(FloatToStr(10.0 / 3.0));
     for (QChar c : third) {
         if (c == u'.' || c == u',')
             return char(c.unicode());

@@ -4,7 +4,7 @@
 
 #include "gauge/KemSMeter.h"
 #include "link/Readout.h"
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 namespace dialora {
 
@@ -31,7 +31,7 @@ float TMainForm::ParseLevel(const QString &text) const
         if (c == u'.' || c == u',')
             c = QChar::fromLatin1(DecimalSep);
     }
-    return float(StrToFloat(localised));
+    return float(StrToFloat(localised.toStdString()));
 }
 
 void TMainForm::ShowDbmText(float dbm)
@@ -46,8 +46,8 @@ void TMainForm::ShowDbmText(float dbm)
     if (dbm < readout::kFloorDbm)
         dbm = kBelowFloorDbm;
     readout::SUnitOf(dbm, SUnitLabel);
-    status->SetValue(QString::fromStdString(SUnitLabel) + u' ' + FloatToStrF(dbm, 8, 1)
-                     + QStringLiteral(" dBm"));
+    status->SetValue(QString::fromStdString(SUnitLabel) + u' '
+                     + QString::fromStdString(FloatToStrF(dbm, 8, 1)) + QStringLiteral(" dBm"));
 }
 
 void TMainForm::MoveNeedles()
@@ -61,7 +61,7 @@ void TMainForm::MoveNeedles()
 
 void TMainForm::HandleFrequency(int, int, const QString &value)
 {
-    quint64 hertz = StrToUInt64(value);
+    quint64 hertz = StrToUInt64(value.toStdString());
     if (QrgOffsetOn)
         hertz += QrgOffset; // wraps modulo 2^64, as the offset is meant to
     const QString line = QrgVisible

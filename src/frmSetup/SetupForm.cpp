@@ -3,7 +3,7 @@
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
 #include "gauge/SMeterFace.h"
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 #include "platform/DesktopServices.h"
 #include "platform/Version.h"
 #include "platform/X11WindowFrameHints.h"
@@ -356,7 +356,7 @@ void TSetupFrm::UpDownFactorClick(Arrow arrow)
 std::optional<int> TSetupFrm::ValidPort() const
 {
     try {
-        const int port = StrToInt(edRGXIpPort->text());
+        const int port = StrToInt(edRGXIpPort->text().toStdString());
         if (port > 0 && port <= 65535)
             return port;
     } catch (const ConvertError &) {

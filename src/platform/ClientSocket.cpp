@@ -1,6 +1,6 @@
 #include "platform/ClientSocket.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -74,9 +74,10 @@ bool TClientSocket::Connected() const
 void TClientSocket::Open(const QString &host, int port)
 {
     if (host.isEmpty())
-        throw PlatformError(QStringLiteral("No address of the host is set."));
+        throw PlatformError((QStringLiteral("No address of the host is set.")).toStdString());
     if (port < 0 || port > 65535)
-        throw PlatformError(QStringLiteral("%1 is not a valid port number.").arg(port));
+        throw PlatformError(
+            (QStringLiteral("%1 is not a valid port number.").arg(port)).toStdString());
     ++m_attempt;
     m_opening = true;
     if (isUnconnectableAddress(host) || port == 0) {

@@ -1,6 +1,6 @@
 #include "platform/ErrorReport.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -28,7 +28,7 @@ QString messageOf(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const PlatformError &known) {
-        return known.message();
+        return QString::fromStdString(known.message());
     } catch (...) {
         return QString();
     }

@@ -180,8 +180,8 @@ TEST_F(EditIPAddrTest, WritingABadTextRaisesAndLeavesTheTriplets)
             address->SetText(QString::fromLatin1(text));
             ADD_FAILURE() << text << " was taken";
         } catch (const EAssertionFailed &failure) {
-            EXPECT_TRUE(assertion.match(failure.message()).hasMatch())
-                << failure.message().toStdString();
+            EXPECT_TRUE(assertion.match(QString::fromStdString(failure.message())).hasMatch())
+                << QString::fromStdString(failure.message()).toStdString();
         }
         EXPECT_EQ(tripletTexts(), before) << text;
     }

@@ -24,9 +24,9 @@ std::optional<Raised> raisedBy(const std::function<void()> &call)
     try {
         call();
     } catch (const EAssertionFailed &failure) {
-        return Raised{failure.message(), true};
+        return Raised{QString::fromStdString(failure.message()), true};
     } catch (const PlatformError &error) {
-        return Raised{error.message(), false};
+        return Raised{QString::fromStdString(error.message()), false};
     }
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 // input through QTest.
 #include "controls/KemMaskEdit.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,7 +73,8 @@ TEST(KemMaskEditConversion, TextThatIsNoNumberRaises)
             TKemMaskEdit::ConvertStr(QString::fromLatin1(c.text));
             ADD_FAILURE() << c.text << " converted";
         } catch (const ConvertError &error) {
-            EXPECT_EQ(error.message(), QString::fromLatin1(c.message)) << c.text;
+            EXPECT_EQ(QString::fromStdString(error.message()), QString::fromLatin1(c.message))
+                << c.text;
         }
     }
 }
@@ -333,7 +334,7 @@ TEST(KemMaskEditWithoutMask, AReleaseOverTextThatIsNoNumberRaises)
         edit.keyReleaseEvent(&release);
         ADD_FAILURE() << "no error raised";
     } catch (const ConvertError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(error.message(), "'abc' is not a valid integer value");
     }
     EXPECT_EQ(keyUps, 0);
 

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -223,7 +223,8 @@ TEST_F(IniFileTest, ExistingFileThatCannotBeReadIsAnError)
         const TIniFile ini(path());
         FAIL() << "a folder in the file's place was read";
     } catch (const PlatformError &error) {
-        EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
+        EXPECT_TRUE(QString::fromStdString(error.message()).contains(path()))
+            << QString::fromStdString(error.message()).toStdString();
     }
 }
 
@@ -405,7 +406,8 @@ TEST_P(UnreadableTextTest, IsAnErrorThatNamesTheFileAndItsEncoding)
         FAIL() << "the file was read";
     } catch (const PlatformError &error) {
         for (const QString &part : {path(), QString::fromLatin1(GetParam().encoding)})
-            EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();
+            EXPECT_TRUE(QString::fromStdString(error.message()).contains(part))
+                << QString::fromStdString(error.message()).toStdString();
     }
     EXPECT_EQ(readFile(path()), GetParam().bytes);
 }
@@ -446,9 +448,11 @@ TEST_P(FullDiskTest, SaveLeavesTheOldFile)
         ini.Save();
         FAIL() << "the save did not fail";
     } catch (const PlatformError &error) {
-        EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains(QString::fromLatin1(GetParam().reason)))
-            << error.message().toStdString();
+        EXPECT_TRUE(QString::fromStdString(error.message()).contains(path()))
+            << QString::fromStdString(error.message()).toStdString();
+        EXPECT_TRUE(QString::fromStdString(error.message())
+                        .contains(QString::fromLatin1(GetParam().reason)))
+            << QString::fromStdString(error.message()).toStdString();
     }
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(folderEntries(m_dir.path()), QStringList{QStringLiteral("test.ini")});
@@ -468,7 +472,8 @@ TEST_F(IniFileTest, SaveOverAFolderFailsAndLeavesIt)
         ini.Save();
         FAIL() << "a folder was replaced by the file";
     } catch (const PlatformError &error) {
-        EXPECT_TRUE(error.message().contains(path())) << error.message().toStdString();
+        EXPECT_TRUE(QString::fromStdString(error.message()).contains(path()))
+            << QString::fromStdString(error.message()).toStdString();
     }
     EXPECT_EQ(readFile(path() + QStringLiteral("/inside")), QByteArray("kept"));
     EXPECT_EQ(folderEntries(m_dir.path()), QStringList{QStringLiteral("test.ini")});
@@ -537,7 +542,8 @@ TEST_P(ReadOnlyFileTest, IsNotReplaced)
         FAIL() << "the read-only file was replaced";
     } catch (const PlatformError &error) {
         for (const QString &part : {path(), QStringLiteral("read-only")})
-            EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();
+            EXPECT_TRUE(QString::fromStdString(error.message()).contains(part))
+                << QString::fromStdString(error.message()).toStdString();
     }
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(permissionsOf(path()), GetParam());

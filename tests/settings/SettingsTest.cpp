@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QDir>
 #include <QFile>

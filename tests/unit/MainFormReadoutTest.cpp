@@ -4,7 +4,7 @@
 
 #include "frmMain/MainForm.h"
 #include "gauge/KemSMeter.h"
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 #include "platform/ErrorReport.h"
 
 #include <QCoreApplication>
@@ -293,12 +293,12 @@ TEST(ErrorReportTest, OneBoxAtATime)
         ++open;
         shown.append(message);
         // While the box is open the meter keeps running and may fail again.
-        ShowException(std::make_exception_ptr(ConvertError(QStringLiteral("again"))));
+        ShowException(std::make_exception_ptr(ConvertError("again")));
         QCoreApplication::processEvents();
         --open;
     });
     for (int i = 0; i < 3; ++i)
-        ShowException(std::make_exception_ptr(ConvertError(QStringLiteral("bad value"))));
+        ShowException(std::make_exception_ptr(ConvertError("bad value")));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, QStringList{QStringLiteral("bad value")});

@@ -3,6 +3,7 @@
 #include "frmMain/MainForm.h"
 #include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
+#include "platform/LocaleDecimalMark.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -350,6 +351,7 @@ TEST_F(StartupTest, WindowIsBorderless)
 TEST(DetectDecimalSepTest, FollowsTheLocale)
 {
     const QLocale saved;
+    UseLocaleDecimalMark(); // as every meter window does when it is made
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     EXPECT_EQ(TMainForm::DetectDecimalSep(), '.');
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

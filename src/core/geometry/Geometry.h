@@ -13,8 +13,14 @@ struct BasicPoint {
     T y{};
 
     friend constexpr bool operator==(const BasicPoint &, const BasicPoint &) = default;
-    friend constexpr BasicPoint operator+(BasicPoint a, BasicPoint b) { return {a.x + b.x, a.y + b.y}; }
-    friend constexpr BasicPoint operator-(BasicPoint a, BasicPoint b) { return {a.x - b.x, a.y - b.y}; }
+    friend constexpr BasicPoint operator+(BasicPoint a, BasicPoint b)
+    {
+        return {a.x + b.x, a.y + b.y};
+    }
+    friend constexpr BasicPoint operator-(BasicPoint a, BasicPoint b)
+    {
+        return {a.x - b.x, a.y - b.y};
+    }
 };
 
 template <typename T>

@@ -23,8 +23,9 @@ QString sourceFileName(const char *file)
 // The multi-argument arg() fills every place in one pass, so a "%2" typed into an address
 // text is shown as it is.
 EAssertionFailed::EAssertionFailed(const QString &message, const char *file, int line)
-    : PlatformError(QStringLiteral("%1 (%2, line %3)")
-                        .arg(message, sourceFileName(file), QString::number(line)))
+    : PlatformError((QStringLiteral("%1 (%2, line %3)")
+                         .arg(message, sourceFileName(file), QString::number(line)))
+                        .toStdString())
 {
 }
 
@@ -39,12 +40,14 @@ QString PadIPString(const QString &ipString)
     for (int index = 1; index <= kParts; ++index) {
         const QString part = GetField(ipString, index, u'.');
         if (part.isEmpty() || part.size() > kPartDigits)
-            throw PlatformError(QStringLiteral("IPAddress must include 4 pieces of length 1..3. "
-                                               "IPAddressString[%1]")
-                                    .arg(ipString));
+            throw PlatformError((QStringLiteral("IPAddress must include 4 pieces of length 1..3. "
+                                                "IPAddressString[%1]")
+                                     .arg(ipString))
+                                    .toStdString());
         if (part.size() > 1 && part.startsWith(u'0'))
             throw PlatformError(
-                QStringLiteral("Leading zero not allowed. IPAddressString[%1]").arg(ipString));
+                (QStringLiteral("Leading zero not allowed. IPAddressString[%1]").arg(ipString))
+                    .toStdString());
         padded += part.rightJustified(kPartDigits, u'0');
     }
     return padded;
@@ -59,12 +62,14 @@ void CheckPaddedIPString(const QString &padded, const QString &ipString)
         const QString digits = padded.mid(part * kPartDigits, kPartDigits);
         if (!IsDigitString(digits))
             throw PlatformError(
-                QStringLiteral("IP Address contains illegal symbols. IPAddressString[%1]")
-                    .arg(ipString));
-        if (StrToInt(digits) > kMaxPartValue)
+                (QStringLiteral("IP Address contains illegal symbols. IPAddressString[%1]")
+                     .arg(ipString))
+                    .toStdString());
+        if (StrToInt(digits.toStdString()) > kMaxPartValue)
             throw PlatformError(
-                QStringLiteral("Triplets must be of range 0..255  IPAddressString[%1]")
-                    .arg(ipString));
+                (QStringLiteral("Triplets must be of range 0..255  IPAddressString[%1]")
+                     .arg(ipString))
+                    .toStdString());
     }
 }
 
@@ -74,7 +79,7 @@ quint8 GetIPTriplet(const QString &ipString, int part)
     CheckPaddedIPString(padded, ipString);
     if (part < 1 || part > kParts)
         return 0;
-    return quint8(StrToInt(padded.mid((part - 1) * kPartDigits, kPartDigits)));
+    return quint8(StrToInt(padded.mid((part - 1) * kPartDigits, kPartDigits).toStdString()));
 }
 
 int CountChar(const QString &text, QChar c)

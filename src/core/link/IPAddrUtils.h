@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QString>
 

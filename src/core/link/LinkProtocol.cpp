@@ -1,6 +1,6 @@
 #include "link/LinkProtocol.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 namespace dialora::link {
 
@@ -23,8 +23,8 @@ bool SplitReply(QString &reply, int &field1, int &field2, QString &value)
 {
     try {
         const QString command = reply.left(2);
-        field1 = StrToInt(reply.mid(2, 1));
-        field2 = StrToInt(reply.mid(3, 1));
+        field1 = StrToInt(reply.mid(2, 1).toStdString());
+        field2 = StrToInt(reply.mid(3, 1).toStdString());
         value = reply.mid(4);
         reply = command;
         return true;

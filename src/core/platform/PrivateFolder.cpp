@@ -1,6 +1,6 @@
 #include "platform/PrivateFolder.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,10 +223,11 @@ mode_t replacementPermissions(const QString &file, const QString &target)
         return S_IRUSR | S_IWUSR;
     if (isReadOnly(target, status))
         throw PlatformError(
-            cannotWrite(file,
-                        QStringLiteral("it is read-only (permissions %1); to let it be saved, "
-                                       "make it writable with: chmod u+w %2")
-                            .arg(permissions(status.st_mode), shellQuoted(target))));
+            (cannotWrite(file,
+                         QStringLiteral("it is read-only (permissions %1); to let it be saved, "
+                                        "make it writable with: chmod u+w %2")
+                             .arg(permissions(status.st_mode), shellQuoted(target))))
+                .toStdString());
     return status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
 }
 
@@ -291,15 +292,18 @@ void SyncFolder(const QString &folder)
     const int descriptor =
         ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        throw PlatformError(QStringLiteral("Cannot open the folder %1 to write it to the disk: %2.")
-                                .arg(folder, errorText(errno)));
+        throw PlatformError(
+            (QStringLiteral("Cannot open the folder %1 to write it to the disk: %2.")
+                 .arg(folder, errorText(errno)))
+                .toStdString());
     const int result = ::fsync(descriptor);
     const int error = errno;
     ::close(descriptor);
     // EINVAL: a file system that has nothing to sync for a folder.
     if (result != 0 && error != EINVAL)
-        throw PlatformError(QStringLiteral("Cannot write the folder %1 to the disk: %2.")
-                                .arg(folder, errorText(error)));
+        throw PlatformError((QStringLiteral("Cannot write the folder %1 to the disk: %2.")
+                                 .arg(folder, errorText(error)))
+                                .toStdString());
 }
 
 } // namespace
@@ -324,8 +328,9 @@ void CreatePrivateFolder(const QString &folder)
             continue;
         const int error = errno;
         if (error != EEXIST || !QFileInfo(path).isDir())
-            throw PlatformError(QStringLiteral("Cannot create the folder %1: %2: %3.")
-                                    .arg(folder, path, errorText(error)));
+            throw PlatformError((QStringLiteral("Cannot create the folder %1: %2: %3.")
+                                     .arg(folder, path, errorText(error)))
+                                    .toStdString());
     }
 }
 
@@ -334,7 +339,7 @@ void ReplaceFile(const QString &file, const QByteArray &contents)
     const QString target = savedFile(file);
     const QString failure = replaceFailure(target, contents, replacementPermissions(file, target));
     if (!failure.isEmpty())
-        throw PlatformError(cannotWrite(file, failure));
+        throw PlatformError((cannotWrite(file, failure)).toStdString());
     SyncFolder(QFileInfo(target).path());
 }
 

@@ -6,7 +6,7 @@
 
 #include "settings/IniFile.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 #include "platform/PrivateFolder.h"
 
 #include <QFile>
@@ -85,8 +85,10 @@ QByteArrayView markOf(Encoding encoding)
 
 UnreadableEncoding unreadable(const QString &fileName, const QString &reason)
 {
-    return UnreadableEncoding(readError(
-        fileName, reason + QStringLiteral("; save it again as UTF-8 or UTF-16 (\"Unicode\")")));
+    return UnreadableEncoding(
+        readError(fileName,
+                  reason + QStringLiteral("; save it again as UTF-8 or UTF-16 (\"Unicode\")"))
+            .toStdString());
 }
 
 QByteArray utf8FromUtf16(const QString &fileName, QByteArrayView bytes, Encoding encoding)
@@ -238,11 +240,11 @@ TIniFile::TIniFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(fileName))
             return;
-        throw PlatformError(readError(fileName, file.errorString()));
+        throw PlatformError((readError(fileName, file.errorString())).toStdString());
     }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(readError(fileName, file.errorString()));
+        throw PlatformError((readError(fileName, file.errorString())).toStdString());
     d->load(text);
 }
 
@@ -265,7 +267,7 @@ QString TIniFile::ReadString(const QString &section, const QString &key,
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
     try {
-        return StrToInt(ReadString(section, key, QString()));
+        return StrToInt(ReadString(section, key, QString()).toStdString());
     } catch (const ConvertError &) {
         return defaultValue;
     }

@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 #include "platform/PrivateFolder.h"
 #include "settings/IniFile.h"
 
@@ -34,10 +34,12 @@ QString applicationDataFolder()
         return configHome;
     // Without a home the settings would land at the root of the file system.
     if (qEnvironmentVariableIsEmpty("HOME"))
-        throw RefusedSettings(QStringLiteral(
-            "There is no folder for the settings: none of APPDATA, "
-            "XDG_CONFIG_HOME and HOME is set. Set HOME to your home folder and start "
-            "the meter again."));
+        throw RefusedSettings(
+            (QStringLiteral(
+                 "There is no folder for the settings: none of APPDATA, "
+                 "XDG_CONFIG_HOME and HOME is set. Set HOME to your home folder and start "
+                 "the meter again."))
+                .toStdString());
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
@@ -46,12 +48,12 @@ void checkPrivate(const QString &path)
 {
     const QString reason = UnsafeSettingsReason(QFileInfo(path).path(), path);
     if (!reason.isEmpty())
-        throw RefusedSettings(reason);
+        throw RefusedSettings((reason).toStdString());
 }
 
 void reportRefused(const PlatformError &refused, const ErrorReport &report)
 {
-    report(refused.message()
+    report(QString::fromStdString(refused.message())
                + QStringLiteral("\nThe meter runs with the default settings and does not save "
                                 "them."),
            kErrorCaption);
@@ -73,7 +75,8 @@ TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &
         usable = false;
         reportRefused(unreadable, report);
     } catch (const PlatformError &error) {
-        report(error.message() + QStringLiteral("\nThe meter runs with the default settings."),
+        report(QString::fromStdString(error.message())
+                   + QStringLiteral("\nThe meter runs with the default settings."),
                kErrorCaption);
     }
     return TIniFile();
@@ -180,11 +183,12 @@ struct LargeNumber {
     {
         const QString fallback = QString::number(defaultValue);
         try {
-            from.settings.*member = StrToUInt64(from.ini.ReadString(at.section, at.key, fallback));
+            from.settings.*member =
+                StrToUInt64(from.ini.ReadString(at.section, at.key, fallback).toStdString());
         } catch (const ConvertError &error) {
             from.report(QStringLiteral("%1\nThe %2 \"%3\" in %4 is taken as %5.")
-                            .arg(error.message(), QLatin1StringView(meaning), at.key,
-                                 from.ini.FileName(), fallback),
+                            .arg(QString::fromStdString(error.message()),
+                                 QLatin1StringView(meaning), at.key, from.ini.FileName(), fallback),
                         kErrorCaption);
             from.settings.*member = defaultValue;
         }
@@ -275,9 +279,10 @@ QString SettingsPath(const QString &rxName)
         + rxName + QStringLiteral(".ini");
     if (QFile::encodeName(path).size() > kMaxSettingsPathLength)
         throw PlatformError(
-            QStringLiteral("The settings file path %1 is longer than %2 characters; set "
-                           "APPDATA to a shorter folder.")
-                .arg(path, QString::number(kMaxSettingsPathLength)));
+            (QStringLiteral("The settings file path %1 is longer than %2 characters; set "
+                            "APPDATA to a shorter folder.")
+                 .arg(path, QString::number(kMaxSettingsPathLength)))
+                .toStdString());
     return path;
 }
 
@@ -302,7 +307,9 @@ void SaveSettings(const QString &rxName, const TMeterSettings &settings, int gau
         writeSettings(ini, rxName, settings, gaugeHeight);
         ini.Save();
     } catch (const PlatformError &error) {
-        report(error.message() + QStringLiteral("\nThe settings were not saved."), kErrorCaption);
+        report(QString::fromStdString(error.message())
+                   + QStringLiteral("\nThe settings were not saved."),
+               kErrorCaption);
     }
 }
 
