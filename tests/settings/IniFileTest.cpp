@@ -30,13 +30,13 @@ protected:
     TIniFile loadText(const QByteArray &text) const
     {
         writeFile(path(), text);
-        return TIniFile(path());
+        return TIniFile(settingsStore(), path().toStdString());
     }
 
     QByteArray savedText(const TIniFile &ini) const
     {
         ini.Save();
-        return readFile(ini.FileName());
+        return readFile(QString::fromStdString(ini.FileName()));
     }
 
     QTemporaryDir m_dir;
@@ -63,8 +63,7 @@ class ReadIntegerTest : public IniFileTest, public ::testing::WithParamInterface
 TEST_P(ReadIntegerTest, ReadsNumbersAndFallsBackToTheDefault)
 {
     const TIniFile ini = loadText("[S]\nk=" + GetParam().value + "\n");
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault),
-              GetParam().expected);
+    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), GetParam().expected);
 }
 
 constexpr int kMinInt = std::numeric_limits<int>::min();
@@ -111,8 +110,7 @@ TEST_P(LookupTest, FindsTheKeyTheWayWindowsDoes)
 {
     const LookupCase &c = GetParam();
     const TIniFile ini = loadText(c.text);
-    EXPECT_EQ(ini.ReadInteger(QString::fromLatin1(c.section), QString::fromLatin1(c.key), kDefault),
-              c.expected);
+    EXPECT_EQ(ini.ReadInteger(c.section, c.key, kDefault), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +149,7 @@ TEST_P(ReadBoolTest, IsAnIntegerOtherThanZero)
 {
     const BoolCase &c = GetParam();
     const TIniFile ini = loadText("[S]\nb=" + c.value + "\n");
-    EXPECT_EQ(ini.ReadBool(QStringLiteral("S"), QStringLiteral("b"), c.defaultValue), c.expected);
+    EXPECT_EQ(ini.ReadBool("S", "b", c.defaultValue), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StringCase {
     const char *name;
     QByteArray value;
-    QString expected;
+    std::string expected;
 };
 
 void PrintTo(const StringCase &c, std::ostream *stream)
@@ -181,27 +179,24 @@ class ReadStringTest : public IniFileTest, public ::testing::WithParamInterface<
 TEST_P(ReadStringTest, GivesTheValueAsWindowsDoes)
 {
     const TIniFile ini = loadText("[S]\ns=" + GetParam().value + "\n");
-    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("s"), QStringLiteral("none")),
-              GetParam().expected);
+    EXPECT_EQ(ini.ReadString("S", "s", "none"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ReadStringTest,
-    ::testing::Values(StringCase{"plain", "127.0.0.1", QStringLiteral("127.0.0.1")},
-                      StringCase{"blanks around", "  a b\t ", QStringLiteral("a b")},
-                      StringCase{"double quotes", "\" a \"", QStringLiteral(" a ")},
-                      StringCase{"single quotes", "'a'", QStringLiteral("a")},
-                      StringCase{"one quote only", "\"", QStringLiteral("\"")},
-                      StringCase{"different quotes", "\"a'", QStringLiteral("\"a'")},
-                      StringCase{"empty", "", QString()},
-                      StringCase{"UTF-8", "Z\xC3\xBCrich", QStringLiteral(u"Z\u00FCrich")}));
+INSTANTIATE_TEST_SUITE_P(Values, ReadStringTest,
+                         ::testing::Values(StringCase{"plain", "127.0.0.1", "127.0.0.1"},
+                                           StringCase{"blanks around", "  a b\t ", "a b"},
+                                           StringCase{"double quotes", "\" a \"", " a "},
+                                           StringCase{"single quotes", "'a'", "a"},
+                                           StringCase{"one quote only", "\"", "\""},
+                                           StringCase{"different quotes", "\"a'", "\"a'"},
+                                           StringCase{"empty", "", ""},
+                                           StringCase{"UTF-8", "Z\xC3\xBCrich", "Z\xC3\xBCrich"}));
 
 TEST_F(IniFileTest, MissingFileReadsAsEmpty)
 {
-    const TIniFile ini(path(QStringLiteral("missing.ini")));
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), kDefault);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("s"), QStringLiteral("d")),
-              QStringLiteral("d"));
+    const TIniFile ini(settingsStore(), path(QStringLiteral("missing.ini")).toStdString());
+    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), kDefault);
+    EXPECT_EQ(ini.ReadString("S", "s", "d"), "d");
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.ini"))));
 }
 
@@ -211,8 +206,8 @@ TEST_F(IniFileTest, FileInMissingOrBlockedFolderReadsAsEmpty)
     for (const QString &name :
          {QStringLiteral("no/such/folder/x.ini"), QStringLiteral("plain/x.ini")}) {
         SCOPED_TRACE(name.toStdString());
-        const TIniFile ini(path(name));
-        EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), kDefault);
+        const TIniFile ini(settingsStore(), path(name).toStdString());
+        EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), kDefault);
     }
 }
 
@@ -220,7 +215,7 @@ TEST_F(IniFileTest, ExistingFileThatCannotBeReadIsAnError)
 {
     ASSERT_TRUE(QDir().mkpath(path()));
     try {
-        const TIniFile ini(path());
+        const TIniFile ini(settingsStore(), path().toStdString());
         FAIL() << "a folder in the file's place was read";
     } catch (const PlatformError &error) {
         EXPECT_TRUE(QString::fromStdString(error.message()).contains(path()))
@@ -232,46 +227,44 @@ TEST_F(IniFileTest, ExistingFileThatCannotBeReadIsAnError)
 
 TEST_F(IniFileTest, NewSectionsAndKeysGoInFirstWrittenOrder)
 {
-    TIniFile ini(path());
-    ini.WriteInteger(QStringLiteral("B"), QStringLiteral("x"), 1);
-    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("y"), 2);
-    ini.WriteInteger(QStringLiteral("B"), QStringLiteral("z"), 3);
-    ini.WriteInteger(QStringLiteral("b"), QStringLiteral("X"), 4);
+    TIniFile ini(settingsStore(), path().toStdString());
+    ini.WriteInteger("B", "x", 1);
+    ini.WriteInteger("A", "y", 2);
+    ini.WriteInteger("B", "z", 3);
+    ini.WriteInteger("b", "X", 4);
     EXPECT_EQ(savedText(ini), QByteArray("[B]\nx=4\nz=3\n\n\n[A]\ny=2\n"));
 }
 
 TEST_F(IniFileTest, WrittenValuesReadBackBeforeAndAfterSaving)
 {
-    TIniFile ini(path());
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("min"), kMinInt);
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("max"), kMaxInt);
-    ini.WriteBool(QStringLiteral("S"), QStringLiteral("yes"), true);
-    ini.WriteBool(QStringLiteral("S"), QStringLiteral("no"), false);
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("text"), QStringLiteral(u"Z\u00FCrich"));
+    TIniFile ini(settingsStore(), path().toStdString());
+    ini.WriteInteger("S", "min", kMinInt);
+    ini.WriteInteger("S", "max", kMaxInt);
+    ini.WriteBool("S", "yes", true);
+    ini.WriteBool("S", "no", false);
+    ini.WriteString("S", "text", "Z\xC3\xBCrich");
 
     auto expectValues = [](const TIniFile &read) {
-        EXPECT_EQ(read.ReadInteger(QStringLiteral("S"), QStringLiteral("min"), 0), kMinInt);
-        EXPECT_EQ(read.ReadInteger(QStringLiteral("S"), QStringLiteral("max"), 0), kMaxInt);
-        EXPECT_TRUE(read.ReadBool(QStringLiteral("S"), QStringLiteral("yes"), false));
-        EXPECT_FALSE(read.ReadBool(QStringLiteral("S"), QStringLiteral("no"), true));
-        EXPECT_EQ(read.ReadString(QStringLiteral("S"), QStringLiteral("text"), QString()),
-                  QStringLiteral(u"Z\u00FCrich"));
+        EXPECT_EQ(read.ReadInteger("S", "min", 0), kMinInt);
+        EXPECT_EQ(read.ReadInteger("S", "max", 0), kMaxInt);
+        EXPECT_TRUE(read.ReadBool("S", "yes", false));
+        EXPECT_FALSE(read.ReadBool("S", "no", true));
+        EXPECT_EQ(read.ReadString("S", "text", ""), "Z\xC3\xBCrich");
     };
     expectValues(ini);
     EXPECT_EQ(savedText(ini),
               QByteArray("[S]\nmin=-2147483648\nmax=2147483647\nyes=1\nno=0\n"
                          "text=Z\xC3\xBCrich\n"));
-    expectValues(TIniFile(path()));
+    expectValues(TIniFile(settingsStore(), path().toStdString()));
 }
 
 TEST_F(IniFileTest, WrittenTextStaysOnItsLine)
 {
-    TIniFile ini(path());
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QString::fromUtf8("a\nb\r[X]\0c", 9));
+    TIniFile ini(settingsStore(), path().toStdString());
+    ini.WriteString("S", "k", std::string("a\nb\r[X]\0c", 9));
     EXPECT_EQ(savedText(ini), QByteArray("[S]\nk=a b [X] c\n"));
-    const TIniFile reread(path());
-    EXPECT_EQ(reread.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()),
-              QStringLiteral("a b [X] c"));
+    const TIniFile reread(settingsStore(), path().toStdString());
+    EXPECT_EQ(reread.ReadString("S", "k", ""), "a b [X] c");
 }
 
 // Each case writes k=2 into section S of an existing file and saves it.
@@ -292,7 +285,7 @@ class RewriteTest : public IniFileTest, public ::testing::WithParamInterface<Rew
 TEST_P(RewriteTest, KeepsWhatTheFileHeld)
 {
     TIniFile ini = loadText(GetParam().before);
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    ini.WriteInteger("S", "k", 2);
     EXPECT_EQ(savedText(ini), GetParam().after);
 }
 
@@ -363,11 +356,10 @@ TEST_P(FileFormTest, IsReadAndKeptOnSaving)
     const FormCase &form = GetParam();
     TIniFile ini =
         loadText(stored(form, QStringLiteral(u"; caf\u00E9\n[S]\nname=Z\u00FCrich\nk=1\n")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
-              QStringLiteral(u"Z\u00FCrich"));
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), 1);
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("new"), QStringLiteral(u"\u00E9t\u00E9"));
+    EXPECT_EQ(ini.ReadString("S", "name", ""), "Z\xC3\xBCrich");
+    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), 1);
+    ini.WriteInteger("S", "k", 2);
+    ini.WriteString("S", "new", "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(savedText(ini),
               stored(form,
                      QStringLiteral(u"; caf\u00E9\n\n\n[S]\nname=Z\u00FCrich\nk=2\n"
@@ -402,7 +394,7 @@ TEST_P(UnreadableTextTest, IsAnErrorThatNamesTheFileAndItsEncoding)
 {
     writeFile(path(), GetParam().bytes);
     try {
-        const TIniFile ini(path());
+        const TIniFile ini(settingsStore(), path().toStdString());
         FAIL() << "the file was read";
     } catch (const PlatformError &error) {
         for (const QString &part : {path(), QString::fromLatin1(GetParam().encoding)})
@@ -442,7 +434,7 @@ TEST_P(FullDiskTest, SaveLeavesTheOldFile)
 {
     const QByteArray before = "; mine\n[S]\nk=1\n";
     TIniFile ini = loadText(before);
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("long"), QString(4000, u'v'));
+    ini.WriteString("S", "long", std::string(4000, 'v'));
     try {
         const FileSizeLimit fullDisk(GetParam().room);
         ini.Save();
@@ -465,8 +457,8 @@ INSTANTIATE_TEST_SUITE_P(Room, FullDiskTest,
 
 TEST_F(IniFileTest, SaveOverAFolderFailsAndLeavesIt)
 {
-    TIniFile ini(path());
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
+    TIniFile ini(settingsStore(), path().toStdString());
+    ini.WriteInteger("S", "k", 1);
     writeFile(path() + QStringLiteral("/inside"), "kept");
     try {
         ini.Save();
@@ -481,8 +473,8 @@ TEST_F(IniFileTest, SaveOverAFolderFailsAndLeavesIt)
 
 TEST_F(IniFileTest, SaveIntoMissingFolderFails)
 {
-    TIniFile ini(path(QStringLiteral("missing/test.ini")));
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
+    TIniFile ini(settingsStore(), path(QStringLiteral("missing/test.ini")).toStdString());
+    ini.WriteInteger("S", "k", 1);
     EXPECT_THROW(ini.Save(), PlatformError);
     EXPECT_TRUE(folderEntries(m_dir.path()).isEmpty());
 }
@@ -511,8 +503,8 @@ TEST_P(SavedPermissionsTest, NewFileIsTheUsersAloneAndAnOldOneKeepsItsOwn)
         ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), *c.before), 0);
     }
     const UmaskGuard mask(c.umask);
-    TIniFile ini(path());
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    TIniFile ini(settingsStore(), path().toStdString());
+    ini.WriteInteger("S", "k", 2);
     ini.Save();
     EXPECT_EQ(permissionsOf(path()), c.after);
 }
@@ -536,7 +528,7 @@ TEST_P(ReadOnlyFileTest, IsNotReplaced)
     const QByteArray before = "; mine\n[S]\nk=1\n";
     TIniFile ini = loadText(before);
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), GetParam()), 0);
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    ini.WriteInteger("S", "k", 2);
     try {
         ini.Save();
         FAIL() << "the read-only file was replaced";
@@ -555,9 +547,9 @@ INSTANTIATE_TEST_SUITE_P(Permissions, ReadOnlyFileTest, ::testing::Values(0400, 
 // A save writes the whole file anew: nothing of a longer file on the disk may remain.
 TEST_F(IniFileTest, SaveReplacesALongerFileWhole)
 {
-    TIniFile ini(path());
+    TIniFile ini(settingsStore(), path().toStdString());
     writeFile(path(), "[S]\nk=1\nj=" + QByteArray(5000, 'x') + "\n");
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    ini.WriteInteger("S", "k", 2);
     EXPECT_EQ(savedText(ini), QByteArray("[S]\nk=2\n"));
 }
 
@@ -590,10 +582,10 @@ class GarbageTest : public IniFileTest, public ::testing::WithParamInterface<Gar
 TEST_P(GarbageTest, LoadsAsDefaultsAndSavesAgain)
 {
     TIniFile ini = loadText(GetParam().content());
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), kDefault);
-    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), kDefault);
+    ini.WriteInteger("S", "k", 2);
     ini.Save();
-    EXPECT_EQ(TIniFile(path()).ReadInteger(QStringLiteral("S"), QStringLiteral("k"), kDefault), 2);
+    EXPECT_EQ(TIniFile(settingsStore(), path().toStdString()).ReadInteger("S", "k", kDefault), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,14 +90,18 @@ TEST(HelpDocumentTest, BesideTheProgramFirstThenTheInstalledDocFolder)
     const QString beside = bin + QStringLiteral("/help.html");
     const QString installed = tree.filePath(QStringLiteral("usr/share/doc/dialora/help.html"));
     const QString docFolder = QStringLiteral("../share/doc/dialora");
-    const auto find = [&] { return HelpDocumentPath(bin, QStringLiteral("help.html"), docFolder); };
+    const auto find = [&] {
+        return QString::fromStdString(
+            HelpDocumentPath(bin.toStdString(), "help.html", docFolder.toStdString()));
+    };
 
     EXPECT_EQ(find(), beside) << "in neither place: the message names the place beside";
     QFile(installed).open(QIODevice::WriteOnly);
     EXPECT_EQ(find(), installed);
     QFile(beside).open(QIODevice::WriteOnly);
     EXPECT_EQ(find(), beside);
-    EXPECT_EQ(InstalledDocFolder(), docFolder) << "the default install layout";
+    EXPECT_EQ(QString::fromStdString(InstalledDocFolder()), docFolder)
+        << "the default install layout";
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 namespace dialora {
 
+// The settings' files on a POSIX system. Paths are the file system's bytes (UTF-8 where the
+// meter runs); messages name them so.
+//
 // The settings decide which server the meter connects to and which file it overwrites, so
 // only the user may be able to change them: the folder that holds them and the file must be
 // the user's and writable by the user alone, and every folder above must be the user's or the
@@ -15,11 +17,11 @@ namespace dialora {
 //
 // Why the settings file `file` in `folder` must not be used, with what the user can do about
 // it; empty when it may be used. Folders and a file that do not exist yet are no reason.
-QString UnsafeSettingsReason(const QString &folder, const QString &file);
+std::string UnsafeSettingsReason(const std::string &folder, const std::string &file);
 
 // Creates `folder` and the missing folders above it, each one open to the user alone.
 // Throws PlatformError naming the folder when one cannot be made.
-void CreatePrivateFolder(const QString &folder);
+void CreatePrivateFolder(const std::string &folder);
 
 // Puts `contents` in the place of `file`, whole or not at all: writes them to a temporary file
 // beside it, flushes that to the disk, renames it over the old file and flushes the folder, so
@@ -29,6 +31,10 @@ void CreatePrivateFolder(const QString &folder);
 // may not write, or one that no one may write, which the superuser could write regardless.
 // Throws PlatformError naming the file; on any failure before the rename the old file stays as
 // it was and no temporary file is left.
-void ReplaceFile(const QString &file, const QByteArray &contents);
+void ReplaceFile(const std::string &file, const std::string &contents);
+
+// `path` without "." and ".." steps, doubled separators or a separator at the end, as the
+// checks above walk it.
+std::string CleanPath(const std::string &path);
 
 } // namespace dialora

@@ -1,11 +1,10 @@
-#include "platform/TerminationSignals.h"
-
-#include <QSocketNotifier>
+#include "posix/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace dialora {
@@ -27,15 +26,15 @@ void onTerminationSignal(int signalNumber)
 // Without the handlers the signals end the program at once, as they do for most programs.
 void warn(const char *what)
 {
-    qWarning("Dialora: cannot %s for the termination signals: %s; they end the meter without "
-             "saving its settings.",
-             what, std::strerror(errno));
+    std::fprintf(stderr,
+                 "Dialora: cannot %s for the termination signals: %s; they end the meter without "
+                 "saving its settings.\n",
+                 what, std::strerror(errno));
 }
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
+TerminationSignals::TerminationSignals()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -44,8 +43,6 @@ TerminationSignals::TerminationSignals(QObject *parent)
     }
     m_readEnd = ends[0];
     writeEnd = ends[1];
-    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::ReadPipe);
 
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;
@@ -65,15 +62,16 @@ TerminationSignals::~TerminationSignals()
         ::sigaction(kSignals[i], &m_previous[i], nullptr);
     ::close(writeEnd);
     writeEnd = -1;
-    delete m_notifier;
     ::close(m_readEnd);
 }
 
-void TerminationSignals::ReadPipe()
+std::vector<int> TerminationSignals::TakeReceived()
 {
+    std::vector<int> received;
     unsigned char number = 0;
-    while (::read(m_readEnd, &number, 1) == 1)
-        emit received(number);
+    while (m_readEnd >= 0 && ::read(m_readEnd, &number, 1) == 1)
+        received.push_back(number);
+    return received;
 }
 
 } // namespace dialora
