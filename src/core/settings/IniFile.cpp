@@ -278,6 +278,10 @@ std::string TIniFile::Data::text() const
 {
     std::string text;
     ini.Save(text, true); // cannot fail without character conversion
+    // SimpleIni ends lines as the system it is built for does; the file's own line ends are
+    // put back by fileContents().
+    if constexpr (std::string_view(SI_NEWLINE_A) != "\n")
+        replaceAll(text, SI_NEWLINE_A, "\n");
     const size_t tail = text.find(kTailHeader);
     if (tail != std::string::npos)
         text.erase(tail, kTailHeader.size());
