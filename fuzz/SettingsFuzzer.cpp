@@ -2,6 +2,7 @@
 // have is reported and loading goes on, so nothing may escape LoadSettings.
 #include "FuzzSupport.h"
 
+#include "posix/PosixSettingsStore.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -12,11 +13,12 @@ namespace {
 
 using namespace dialora;
 
-const QString kReceiver = QStringLiteral("Rx1");
+const std::string kReceiver = "Rx1";
+const PosixSettingsStore kStore;
 
 void writeSettingsFile(const uint8_t *data, size_t size)
 {
-    const QString path = SettingsPath(kReceiver);
+    const QString path = QString::fromStdString(SettingsPath(kStore, kReceiver));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     fuzz::Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate),
@@ -31,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::StartApplication();
     writeSettingsFile(data, size);
     TMeterSettings settings;
-    LoadSettings(kReceiver, settings, [](const QString &, const QString &caption) {
-        fuzz::Require(caption == QStringLiteral("Error"),
-                      "load errors come with the caption Error");
+    LoadSettings(kStore, kReceiver, settings, [](const std::string &, const std::string &caption) {
+        fuzz::Require(caption == "Error", "load errors come with the caption Error");
     });
     return 0;
 }

@@ -3,11 +3,13 @@
 #include "frmMain/MainForm.h"
 #include "frmSetup/SetupForm.h"
 #include "gauge/GaugeText.h"
-#include "platform/TerminationSignals.h"
+#include "platform/TerminationSignalNotifier.h"
 #include "platform/X11DesktopServices.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,13 +45,11 @@ struct RunningMeter {
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const dialora::CommandLine commandLine = dialora::ReadCommandLine(arguments);
+    const dialora::CommandLine commandLine =
+        dialora::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
     if (!commandLine.startMeter) {
-        std::fputs(qPrintable(commandLine.output), stdout);
-        std::fputs(qPrintable(commandLine.error), stderr);
+        std::fputs(commandLine.output.c_str(), stdout);
+        std::fputs(commandLine.error.c_str(), stderr);
         return commandLine.exitCode;
     }
 
@@ -71,10 +71,10 @@ int main(int argc, char **argv)
     // open over it or a close is already under way (its error box open). One that comes
     // during the start-up ends the start-up's message box, and the meter closes once it
     // exists.
-    dialora::TerminationSignals terminationSignals;
+    dialora::TerminationSignalNotifier terminationSignals;
     dialora::TMainForm *meter = nullptr;
     bool terminated = false;
-    QObject::connect(&terminationSignals, &dialora::TerminationSignals::received, &app, [&] {
+    QObject::connect(&terminationSignals, &dialora::TerminationSignalNotifier::received, &app, [&] {
         terminated = true;
         if (meter)
             meter->CloseUnattended();

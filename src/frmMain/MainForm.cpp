@@ -6,6 +6,7 @@
 #include "numeric/Convert.h"
 #include "platform/ClientSocket.h"
 #include "platform/LocaleDecimalMark.h"
+#include "posix/PosixSettingsStore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,11 +21,13 @@ namespace {
 
 constexpr int kMaxTitleLength = 255;
 
+const PosixSettingsStore kSettingsStore;
+
 // Where nobody may be there to answer a box: the errors go to the standard error.
 ErrorReport StandardErrorReport()
 {
-    return [](const QString &text, const QString &caption) {
-        std::fprintf(stderr, "Dialora: %s: %s\n", qPrintable(caption), qPrintable(text));
+    return [](const std::string &text, const std::string &caption) {
+        std::fprintf(stderr, "Dialora: %s: %s\n", caption.c_str(), text.c_str());
         std::fflush(stderr);
     };
 }
@@ -88,13 +91,15 @@ void TMainForm::FormCreate()
 
     HelpFile = QStringLiteral("Dialora_help.html");
     DragHostSize = {};
-    DragHostOffset = FollowGrab = FollowHostStart = HostOffset = {};
+    DragHostOffset = FollowGrab = FollowHostStart = {};
+    HostOffset = {};
     RxName = QStringLiteral("Rx") + QString::number(RxCount);
     setWindowTitle(windowTitle() + u'_' + RxName);
     CaptionCopy = windowTitle();
     SelectReceiver(RxName);
     KemSMeter1->ComputesXFactors();
-    SettingsSaveAllowed = LoadSettings(RxName, *this, SettingsErrorReport());
+    SettingsSaveAllowed =
+        LoadSettings(kSettingsStore, RxName.toStdString(), *this, SettingsErrorReport());
 
     ResizeMeter(Xfactor);
     PlaceBesideHost(m_services.windowRect(HostWindow).value_or(WindowRect{}));
@@ -112,7 +117,7 @@ void TMainForm::FormCreate()
 // Puts the window at HostOffset from the host's window, kept on the primary screen.
 void TMainForm::PlaceBesideHost(const WindowRect &host)
 {
-    move(KeepOnScreen(qint64(host.left) - HostOffset.x(), qint64(host.top) - HostOffset.y()));
+    move(KeepOnScreen(qint64(host.left) - HostOffset.x, qint64(host.top) - HostOffset.y));
 }
 
 // A window position of this window's size moved onto the primary screen, left and top first:
@@ -218,8 +223,8 @@ char TMainForm::DetectDecimalSep()
 // Settings errors are shown and the program carries on.
 ErrorReport TMainForm::SettingsErrorReport()
 {
-    return [this](const QString &text, const QString &caption) {
-        m_services.messageBox(text, caption);
+    return [this](const std::string &text, const std::string &caption) {
+        m_services.messageBox(QString::fromStdString(text), QString::fromStdString(caption));
     };
 }
 
@@ -258,7 +263,7 @@ void TMainForm::StopAndSave(const ErrorReport &report)
     tmrTick.stop();
     RGXClient->Close();
     if (SettingsSaveAllowed)
-        SaveSettings(RxName, *this, KemSMeter1->height(), report);
+        SaveSettings(kSettingsStore, RxName.toStdString(), *this, KemSMeter1->height(), report);
 }
 
 } // namespace dialora

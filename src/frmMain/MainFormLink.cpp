@@ -64,7 +64,8 @@ void TMainForm::OpenLink()
     if (RGXClient->Active())
         return;
     try {
-        RGXClient->Open(HostAddress.isEmpty() ? QString::fromLatin1(kDesignAddress) : HostAddress,
+        RGXClient->Open(HostAddress.empty() ? QString::fromLatin1(kDesignAddress)
+                                            : QString::fromStdString(HostAddress),
                         HostPort);
     } catch (const std::exception &) {
         TText *status = KemSMeter1->Scale()->Text3();

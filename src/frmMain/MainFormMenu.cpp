@@ -164,7 +164,9 @@ void TMainForm::Help1Click()
 
 QString TMainForm::HelpPath() const
 {
-    return HelpDocumentPath(QCoreApplication::applicationDirPath(), HelpFile, InstalledDocFolder());
+    return QString::fromStdString(
+        HelpDocumentPath(QCoreApplication::applicationDirPath().toStdString(),
+                         HelpFile.toStdString(), InstalledDocFolder()));
 }
 
 // The meter is not kept on top while the dialog is open, so the dialog stays in view.
@@ -329,7 +331,7 @@ void TMainForm::ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32
 
 void TMainForm::ReopenLink(const QString &host, int port)
 {
-    HostAddress = host;
+    HostAddress = host.toStdString();
     HostPort = port;
     OpenLink();
 }

@@ -265,7 +265,7 @@ void TSetupFrm::FormShow()
     lblRefreshTime->setText(msec(OpenTickReadFromRgx));
     lblResetPeakTime->setText(msec(OpenTickResetPeak));
     ShowSizeLabel();
-    ShowHostAddress(m_edited.HostAddress);
+    ShowHostAddress(QString::fromStdString(m_edited.HostAddress));
     PortNumber = m_edited.HostPort;
     edRGXIpPort->setText(QString::number(PortNumber));
     lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));

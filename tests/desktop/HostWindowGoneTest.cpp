@@ -39,7 +39,7 @@ int runMeter(int argc, char **argv, int port)
     TApplication app(argc, argv);
     try {
         TMainForm meter(*desktop);
-        meter.HostAddress = QStringLiteral("127.0.0.1");
+        meter.HostAddress = "127.0.0.1";
         meter.HostPort = port;
         meter.OpenLink();
         meter.show();

@@ -31,7 +31,7 @@ TMeterSettings documentedDefaults()
     s.TickRefreshNeedle = 50;
     s.TickResetPeak = 1000;
     s.StayOnTop = true;
-    s.HostAddress = QStringLiteral("255.255.255.255");
+    s.HostAddress = "255.255.255.255";
     s.HostPort = 6969;
     s.dBmTextOn = true;
     s.dBmTextBicolor = true;
@@ -47,17 +47,17 @@ TMeterSettings unusualSettings()
     s.RxCount = 3;
     s.TickReadFromRgx = 40;
     s.TickRefreshNeedle = 25;
-    s.TickResetPeak = std::numeric_limits<quint32>::max();
+    s.TickResetPeak = std::numeric_limits<std::uint32_t>::max();
     s.PeakActive = true;
-    s.HostOffset = QPoint(-120, 35);
+    s.HostOffset = Point{-120, 35};
     s.StayOnTop = false;
     s.WindowLocked = true;
-    s.HostAddress = QStringLiteral("127.0.0.1");
+    s.HostAddress = "127.0.0.1";
     s.HostPort = 65535;
     s.Xfactor = -2;
     s.dBmTextOn = false;
     s.dBmTextBicolor = false;
-    s.QrgOffset = std::numeric_limits<quint64>::max();
+    s.QrgOffset = std::numeric_limits<std::uint64_t>::max();
     s.QrgOffsetOn = false;
     s.QrgVisible = false;
     return s;
@@ -70,9 +70,9 @@ TMeterSettings extremeSettings()
     s.TickReadFromRgx = 2147483648u;
     s.TickRefreshNeedle = 0;
     s.TickResetPeak = 1;
-    s.HostOffset = QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
+    s.HostOffset = Point{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
     s.StayOnTop = true;
-    s.HostAddress = QString();
+    s.HostAddress = std::string();
     s.HostPort = 0;
     s.Xfactor = 60;
     s.dBmTextOn = true;
@@ -140,13 +140,13 @@ protected:
     TMeterSettings load(const QString &rxName = QStringLiteral("Rx1"))
     {
         TMeterSettings settings;
-        LoadSettings(rxName, settings, m_recorder.function());
+        LoadSettings(settingsStore(), rxName.toStdString(), settings, m_recorder.function());
         return settings;
     }
 
     void save(const TMeterSettings &settings, const QString &rxName = QStringLiteral("Rx1"))
     {
-        SaveSettings(rxName, settings, 105, m_recorder.function());
+        SaveSettings(settingsStore(), rxName.toStdString(), settings, 105, m_recorder.function());
     }
 
     const QList<Report> &reports() const { return m_recorder.reports(); }
@@ -188,7 +188,7 @@ TEST_P(SettingsPathTest, UsesTheApplicationDataFolder)
     const EnvironmentGuard appData("APPDATA", GetParam().appData);
     const EnvironmentGuard configHome("XDG_CONFIG_HOME", GetParam().configHome);
     const EnvironmentGuard home("HOME", QByteArray("/home/user"));
-    EXPECT_EQ(SettingsPath(QStringLiteral("Rx2")), GetParam().expected);
+    EXPECT_EQ(QString::fromStdString(SettingsPath(settingsStore(), "Rx2")), GetParam().expected);
 }
 
 // clang-format off
@@ -226,7 +226,7 @@ TEST_P(NoHomeTest, IsReportedAndNothingIsWritten)
     const bool rootConfigExisted = QFileInfo::exists(QStringLiteral("/.config/Tarvik"));
 
     TMeterSettings loaded;
-    EXPECT_FALSE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_FALSE(LoadSettings(settingsStore(), "Rx1", loaded, m_recorder.function()));
     EXPECT_EQ(loaded, documentedDefaults());
     expectOneError({QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
                     QStringLiteral("APPDATA"), QStringLiteral("default settings")});
@@ -261,9 +261,9 @@ TEST_F(SettingsTest, PathOfAtMost511CharactersIsAccepted)
         const QString appData = appDataForPathLength(m_appData.path(), length);
         const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
         if (length <= kMaxSettingsPathLength) {
-            EXPECT_EQ(SettingsPath(QStringLiteral("Rx1")).size(), length);
+            EXPECT_EQ(int(SettingsPath(settingsStore(), "Rx1").size()), length);
         } else {
-            EXPECT_THROW(SettingsPath(QStringLiteral("Rx1")), PlatformError);
+            EXPECT_THROW(SettingsPath(settingsStore(), "Rx1"), PlatformError);
         }
     }
 }
@@ -273,7 +273,7 @@ TEST_F(SettingsTest, PathLengthCountsBytes)
 {
     const QString appData = appDataForPathLength(m_appData.path(), 500, u'\u00E9');
     const EnvironmentGuard variable("APPDATA", QFile::encodeName(appData));
-    EXPECT_THROW(SettingsPath(QStringLiteral("Rx1")), PlatformError);
+    EXPECT_THROW(SettingsPath(settingsStore(), "Rx1"), PlatformError);
 }
 
 // ---- loading ------------------------------------------------------------------------------
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
     LoadCase{"Idx from the receiver's own section", "[Rx2]\nIdx=2\n[Rx1]\nIdx=3\n",
              [](TMeterSettings &s) { s.RxCount = 3; }},
     LoadCase{"negative host offset", "[Form]\nRGX_SM_offset_X=-40\nRGX_SM_offset_Y=-7\n",
-             [](TMeterSettings &s) { s.HostOffset = QPoint(-40, -7); }},
+             [](TMeterSettings &s) { s.HostOffset = Point{-40, -7}; }},
     LoadCase{"negative interval as the save writes large ones", "[Needles]\nTickResetPeak=-1\n",
              [](TMeterSettings &s) { s.TickResetPeak = 4294967295u; }},
     LoadCase{"interval beyond 32 bits", "[Needles]\nTickRefreshNeedle=4294967296\n",
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::Values(
              }},
     LoadCase{"blanks and quotes", "[RGXIpData]\nIpAddress = \"127.0.0.1\" \nIpPort =  7000 \n",
              [](TMeterSettings &s) {
-                 s.HostAddress = QStringLiteral("127.0.0.1");
+                 s.HostAddress = "127.0.0.1";
                  s.HostPort = 7000;
              }},
     LoadCase{"Height is not read", "[Form]\nHeight=500\n", [](TMeterSettings &) {}},
@@ -411,7 +411,7 @@ TEST_P(BadQrgOffsetTest, IsReportedAndTheRestIsRead)
     settings.QrgOffsetOn = false;
     settings.QrgVisible = true;
 
-    LoadSettings(QStringLiteral("Rx1"), settings, m_recorder.function());
+    LoadSettings(settingsStore(), "Rx1", settings, m_recorder.function());
 
     ASSERT_EQ(reports().size(), 1);
     EXPECT_EQ(reports().first().caption, QStringLiteral("Error"));
@@ -472,7 +472,7 @@ TEST_F(SettingsTest, FileSavedAsUnicodeOnWindowsIsReadAndKeepsItsForm)
                                            "IpPort=7000\n");
     writeFile(settingsFile(), asNotepadUnicode(QStringLiteral("; my meter\n") + address));
     TMeterSettings expected = documentedDefaults();
-    expected.HostAddress = QStringLiteral("192.168.1.20");
+    expected.HostAddress = "192.168.1.20";
     expected.HostPort = 7000;
     EXPECT_EQ(load(), expected);
 
@@ -538,7 +538,7 @@ TEST_P(UnreadableFileTest, IsReportedAndNotSavedOver)
     const QByteArray content = GetParam().content();
     writeFile(settingsFile(), content);
     TMeterSettings loaded;
-    EXPECT_FALSE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_FALSE(LoadSettings(settingsStore(), "Rx1", loaded, m_recorder.function()));
     EXPECT_EQ(loaded, documentedDefaults());
     expectOneError({settingsFile(), QStringLiteral("default settings")});
 
@@ -580,7 +580,7 @@ TEST_F(SettingsTest, FileSavedUnderAnOpenUmaskIsReadAtTheNextStart)
     }
     EXPECT_EQ(permissionsOf(settingsFile()), 0600u);
     TMeterSettings loaded;
-    EXPECT_TRUE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_TRUE(LoadSettings(settingsStore(), "Rx1", loaded, m_recorder.function()));
     EXPECT_EQ(loaded, unusualSettings());
     EXPECT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();
 }
@@ -607,7 +607,8 @@ TEST_P(RoundTripTest, WritesTheKnownTextAndGivesBackEverySetting)
 {
     const QString rxName = QString::fromLatin1(GetParam().rxName);
     const TMeterSettings saved = GetParam().settings();
-    SaveSettings(rxName, saved, GetParam().gaugeHeight, m_recorder.function());
+    SaveSettings(settingsStore(), rxName.toStdString(), saved, GetParam().gaugeHeight,
+                 m_recorder.function());
     EXPECT_EQ(readFile(settingsFile(rxName)),
               readFile(QStringLiteral(SETTINGS_SAVED_DIR "/") + GetParam().savedFile));
     EXPECT_EQ(load(rxName), saved);
@@ -807,7 +808,7 @@ TEST_P(UnsafeSettingsTest, AreReportedAndNeitherReadNorWritten)
     const QStringList entries = folderEntries(settingsFolder());
 
     TMeterSettings loaded;
-    EXPECT_FALSE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_FALSE(LoadSettings(settingsStore(), "Rx1", loaded, m_recorder.function()));
     EXPECT_EQ(loaded, documentedDefaults());
     expectOneError(
         {named, QString::fromLatin1(GetParam().advice), QStringLiteral("default settings")});
@@ -905,7 +906,7 @@ TEST_P(SafeSettingsTest, AreReadAndWritten)
     const bool fileIsLink = QFileInfo(settingsFile()).isSymLink();
 
     TMeterSettings loaded;
-    EXPECT_TRUE(LoadSettings(QStringLiteral("Rx1"), loaded, m_recorder.function()));
+    EXPECT_TRUE(LoadSettings(settingsStore(), "Rx1", loaded, m_recorder.function()));
     EXPECT_EQ(loaded, unusualSettings());
     save(extremeSettings());
     EXPECT_TRUE(reports().isEmpty()) << reports().first().text.toStdString();

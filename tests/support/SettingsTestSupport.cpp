@@ -1,5 +1,7 @@
 #include "SettingsTestSupport.h"
 
+#include "posix/PosixSettingsStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,12 @@
 #include <csignal>
 
 namespace settings_test {
+
+const dialora::SettingsStore &settingsStore()
+{
+    static const dialora::PosixSettingsStore store;
+    return store;
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -90,8 +98,8 @@ FileSizeLimit::~FileSizeLimit()
 
 dialora::ErrorReport ReportRecorder::function()
 {
-    return [this](const QString &text, const QString &caption) {
-        m_reports.append({text, caption});
+    return [this](const std::string &text, const std::string &caption) {
+        m_reports.append({QString::fromStdString(text), QString::fromStdString(caption)});
     };
 }
 

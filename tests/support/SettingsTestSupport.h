@@ -1,10 +1,10 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -45,17 +45,20 @@ inline bool operator==(const TMeterSettings &a, const TMeterSettings &b)
 inline void PrintTo(const TMeterSettings &s, std::ostream *stream)
 {
     *stream << "{Idx " << s.RxCount << ", ticks " << s.TickReadFromRgx << '/' << s.TickRefreshNeedle
-            << '/' << s.TickResetPeak << ", peak " << s.PeakActive << ", offset ("
-            << s.HostOffset.x() << ", " << s.HostOffset.y() << "), on top " << s.StayOnTop
-            << ", locked " << s.WindowLocked << ", host " << s.HostAddress.toStdString() << ':'
-            << s.HostPort << ", Xfactor " << s.Xfactor << ", dBm text " << s.dBmTextOn << '/'
-            << s.dBmTextBicolor << ", qrg offset " << s.QrgOffset << " on " << s.QrgOffsetOn
-            << ", qrg visible " << s.QrgVisible << '}';
+            << '/' << s.TickResetPeak << ", peak " << s.PeakActive << ", offset (" << s.HostOffset.x
+            << ", " << s.HostOffset.y << "), on top " << s.StayOnTop << ", locked "
+            << s.WindowLocked << ", host " << s.HostAddress << ':' << s.HostPort << ", Xfactor "
+            << s.Xfactor << ", dBm text " << s.dBmTextOn << '/' << s.dBmTextBicolor
+            << ", qrg offset " << s.QrgOffset << " on " << s.QrgOffsetOn << ", qrg visible "
+            << s.QrgVisible << '}';
 }
 
 } // namespace dialora
 
 namespace settings_test {
+
+// The settings in the user's files, as the meter keeps them on this system.
+const dialora::SettingsStore &settingsStore();
 
 QByteArray readFile(const QString &path);
 // Creates the folders on the way.

@@ -3,6 +3,7 @@
 #include "FakeDesktopServices.h"
 
 #include "frmMain/MainForm.h"
+#include "posix/PosixSettingsStore.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ protected:
         desktop.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
         desktop.addProcess(1000, QStringLiteral("Dialora"), 500);
         desktop.ownPid = 1000;
-        file = SettingsPath(QStringLiteral("Rx1"));
+        file = QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx1"));
         folder = QFileInfo(file).path();
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile settings(file);

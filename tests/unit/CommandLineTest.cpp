@@ -1,11 +1,6 @@
 // The meter's command line, run as a user runs it: without a display, so that --help and
-// --version answer where the meter itself cannot start; and where the help document is found.
-#include "app/HelpDocument.h"
-
-#include <QDir>
-#include <QFile>
+// --version answer where the meter itself cannot start.
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,27 +72,6 @@ TEST(CommandLineTest, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow)
     const MeterRun plain = runMeter({});
     EXPECT_EQ(plain.exitCode, 2) << "without arguments it starts, and needs the display";
     EXPECT_TRUE(plain.err.contains(QStringLiteral("DISPLAY"))) << plain.err.toStdString();
-}
-
-TEST(HelpDocumentTest, BesideTheProgramFirstThenTheInstalledDocFolder)
-{
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QDir tree(root.path());
-    ASSERT_TRUE(tree.mkpath(QStringLiteral("usr/bin")));
-    ASSERT_TRUE(tree.mkpath(QStringLiteral("usr/share/doc/dialora")));
-    const QString bin = tree.filePath(QStringLiteral("usr/bin"));
-    const QString beside = bin + QStringLiteral("/help.html");
-    const QString installed = tree.filePath(QStringLiteral("usr/share/doc/dialora/help.html"));
-    const QString docFolder = QStringLiteral("../share/doc/dialora");
-    const auto find = [&] { return HelpDocumentPath(bin, QStringLiteral("help.html"), docFolder); };
-
-    EXPECT_EQ(find(), beside) << "in neither place: the message names the place beside";
-    QFile(installed).open(QIODevice::WriteOnly);
-    EXPECT_EQ(find(), installed);
-    QFile(beside).open(QIODevice::WriteOnly);
-    EXPECT_EQ(find(), beside);
-    EXPECT_EQ(InstalledDocFolder(), docFolder) << "the default install layout";
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(LinkTest, ConnectShowsTheStatusAndTheTimerRunsFromTheOpen)
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
     EXPECT_TRUE(meter->Cycle.LinkReady);
     auto fresh = std::make_unique<TMainForm>(desktop.desktop);
-    fresh->HostAddress = QStringLiteral("127.0.0.1");
+    fresh->HostAddress = "127.0.0.1";
     fresh->HostPort = host.port();
     fresh->OpenLink();
     EXPECT_TRUE(fresh->tmrTick.isActive()) << "the host's window is watched before the connect";
@@ -416,7 +416,7 @@ protected:
     std::unique_ptr<TMainForm> openTo(const QString &hostText, int port)
     {
         auto meter = std::make_unique<TMainForm>(desktop.desktop);
-        meter->HostAddress = hostText;
+        meter->HostAddress = hostText.toStdString();
         meter->HostPort = port;
         meter->OpenLink();
         return meter;

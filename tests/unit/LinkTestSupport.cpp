@@ -128,7 +128,7 @@ MeterDesktop::MeterDesktop()
 std::unique_ptr<TMainForm> connectMeter(FakeDesktopServices &desktop, quint16 port)
 {
     auto form = std::make_unique<TMainForm>(desktop);
-    form->HostAddress = QStringLiteral("127.0.0.1");
+    form->HostAddress = "127.0.0.1";
     form->HostPort = port;
     form->OpenLink();
     if (!pumpUntil([&] { return form->RGXClient->Connected(); }))

@@ -5,6 +5,7 @@
 
 #include "frmMain/MainForm.h"
 #include "gauge/KemSMeter.h"
+#include "posix/PosixSettingsStore.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -167,10 +168,10 @@ TEST_F(MenuTest, ChoosingAnotherReceiverPollsItButKeepsTheIdentity)
     EXPECT_EQ(checked, QStringList{QStringLiteral("RX3")});
 
     meter->Items.Exit1->trigger();
-    QFile saved(SettingsPath(QStringLiteral("Rx1")));
+    QFile saved(QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx1")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "saved to the first copy's file";
     EXPECT_TRUE(saved.readAll().startsWith("[Rx1]\nIdx=1\n"));
-    EXPECT_FALSE(QFile::exists(SettingsPath(QStringLiteral("Rx3"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx3"))));
 }
 
 TEST_F(MenuTest, HelpOpensTheDocumentBesideTheProgramOrSaysItIsMissing)
@@ -214,7 +215,7 @@ TEST_F(DragTest, LockedDragCarriesTheHostAndKeepsTheOffset)
     meter->WindowLocked = true;
     meter->move(300, 250);
     meter->UpdateHostOffset();
-    const QPoint offset = meter->HostOffset;
+    const Point offset = meter->HostOffset;
     drag({40, 30}, {30, -10});
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
     EXPECT_EQ(host().rect, (WindowRect{430, 290, 930, 690}));
@@ -225,11 +226,11 @@ TEST_F(DragTest, UnlockedDragLeavesTheHostAndChangesTheOffset)
 {
     meter->move(300, 250);
     meter->UpdateHostOffset();
-    const QPoint offset = meter->HostOffset;
+    const Point offset = meter->HostOffset;
     drag({40, 30}, {30, -10});
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
     EXPECT_EQ(host().rect, (WindowRect{400, 300, 900, 700}));
-    EXPECT_EQ(meter->HostOffset, offset + QPoint(-30, 10));
+    EXPECT_EQ(meter->HostOffset, offset + Point(-30, 10));
 }
 
 TEST_F(DragTest, RightButtonStartsNoDrag)
@@ -275,7 +276,7 @@ TEST_F(DragTest, WithoutAHostWindowTheOffsetStays)
     desktop.windows.removeFirst();
     meter->HostWindow = 0;
     drag({10, 10}, {50, 50});
-    EXPECT_EQ(meter->HostOffset, QPoint(7, 8));
+    EXPECT_EQ(meter->HostOffset, Point(7, 8));
 }
 
 // The host is dragged by its title bar; the mouse hook's messages reach the meter.
@@ -323,7 +324,7 @@ TEST_F(FollowTest, MeterMovesWithTheHostAndKeepsItsDistance)
     dragHostTo({480, 360});
     EXPECT_EQ(meter->pos(), QPoint(380, 310));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, QPoint(100, 50));
+    EXPECT_EQ(meter->HostOffset, Point(100, 50));
     EXPECT_FALSE(meter->Following);
 }
 
@@ -334,7 +335,7 @@ TEST_F(FollowTest, RepeatedMessagesActAsOne)
     dragHostTo({480, 360}, 2);
     mouse(514, 2);
     EXPECT_EQ(meter->pos(), QPoint(380, 310));
-    EXPECT_EQ(meter->HostOffset, QPoint(100, 50));
+    EXPECT_EQ(meter->HostOffset, Point(100, 50));
 }
 
 TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
@@ -344,7 +345,7 @@ TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
     dragHostTo({480, 300});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, QPoint(180, 50));
+    EXPECT_EQ(meter->HostOffset, Point(180, 50));
 }
 
 TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
@@ -354,7 +355,7 @@ TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
     dragHostTo({-100, 320});
     EXPECT_EQ(meter->pos(), QPoint(0, 270));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, QPoint(-100, 50));
+    EXPECT_EQ(meter->HostOffset, Point(-100, 50));
 }
 
 TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
@@ -365,7 +366,7 @@ TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
     dragHostTo({480, 360});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, QPoint(100, 50)) << "a press while unlocked ends in nothing";
+    EXPECT_EQ(meter->HostOffset, Point(100, 50)) << "a press while unlocked ends in nothing";
 
     meter->WindowLocked = true;
     mouse(513);
@@ -373,7 +374,7 @@ TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
     dragHostTo({520, 400});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, QPoint(220, 150)) << "the release still records the offset";
+    EXPECT_EQ(meter->HostOffset, Point(220, 150)) << "the release still records the offset";
 }
 
 TEST_F(FollowTest, OtherButtonsAndMessagesAreIgnored)
@@ -417,7 +418,7 @@ TEST_F(FollowTest, LateHandledPressGrabsWhereThePressWas)
     mouse(MouseMove);
     EXPECT_EQ(meter->pos(), QPoint(360, 300));
     mouse(LeftButtonUp);
-    EXPECT_EQ(meter->HostOffset, QPoint(120, 60));
+    EXPECT_EQ(meter->HostOffset, Point(120, 60));
 }
 
 // The host's window is moved where the meter sees no mouse event of the drag (a Wayland
@@ -451,7 +452,7 @@ TEST_F(HostMoveTest, MeterKeepsTheRecordedDistanceOnThePrimaryScreen)
         moveHostTo(c.host);
         EXPECT_EQ(meter->pos(), c.meter) << "host at " << c.host.x() << "," << c.host.y();
     }
-    EXPECT_EQ(meter->HostOffset, QPoint(100, 50));
+    EXPECT_EQ(meter->HostOffset, Point(100, 50));
 }
 
 TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
@@ -461,7 +462,7 @@ TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
     moveHostTo({480, 300});
     EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "a followed press decides";
     mouse(LeftButtonUp);
-    EXPECT_EQ(meter->HostOffset, QPoint(180, 50));
+    EXPECT_EQ(meter->HostOffset, Point(180, 50));
 
     meter->Dragging = true;
     moveHostTo({500, 400});
@@ -479,7 +480,7 @@ TEST_F(HostMoveTest, LockingKeepsTheDistanceOfThatMoment)
     meter->LockWindowClick(); // unlocks
     moveHostTo({440, 330});
     meter->LockWindowClick();
-    EXPECT_EQ(meter->HostOffset, QPoint(140, 80));
+    EXPECT_EQ(meter->HostOffset, Point(140, 80));
     moveHostTo({460, 360});
     EXPECT_EQ(meter->pos(), QPoint(320, 280));
 }

@@ -164,7 +164,7 @@ TEST_F(SetupFormTest, StoredPortZeroIsReportedAtOpening)
 
 TEST_F(SetupFormTest, SaveWithABadPortChangesNothing)
 {
-    meter->HostAddress = QStringLiteral("127.0.0.1");
+    meter->HostAddress = "127.0.0.1";
     meter->HostPort = 6969;
     open();
     dialog->ScrollBar3->setValue(3000);

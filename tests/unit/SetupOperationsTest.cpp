@@ -65,7 +65,7 @@ protected:
         meter.settings.TickReadFromRgx = 40;
         meter.settings.TickResetPeak = 2000;
         meter.settings.Xfactor = 24;
-        meter.settings.HostAddress = hostAddress;
+        meter.settings.HostAddress = hostAddress.toStdString();
         meter.settings.HostPort = 7000;
         meter.settings.QrgOffset = 500;
         SetErrorDisplay([this](const QString &message) { reported << message; });

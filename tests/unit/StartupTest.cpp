@@ -4,6 +4,7 @@
 #include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 #include "platform/LocaleDecimalMark.h"
+#include "posix/PosixSettingsStore.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -231,7 +232,7 @@ struct PlacementCase {
     const char *name;
     std::optional<WindowRect> host; // nothing: the host has no window
     QPoint expected;
-    QPoint storedOffset;            // host minus meter, as the settings file holds it
+    Point storedOffset;             // host minus meter, as the settings file holds it
     QRect screen{0, 0, 1280, 1024}; // the primary monitor
 };
 
@@ -246,12 +247,12 @@ TEST_P(PlacementTest, BesideTheHostAndOnTheScreen)
     else
         desktop.windows.clear();
     desktop.screen = c.screen;
-    QFile settings(SettingsPath(QStringLiteral("Rx1")));
+    QFile settings(QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx1")));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write(QStringLiteral("[Form]\nRGX_SM_offset_X=%1\nRGX_SM_offset_Y=%2\n")
-                       .arg(c.storedOffset.x())
-                       .arg(c.storedOffset.y())
+                       .arg(c.storedOffset.x)
+                       .arg(c.storedOffset.y)
                        .toLatin1());
     settings.close();
     addCopies(1);
@@ -276,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Offsets at the ends of the 32-bit range, and hosts far off, put the meter far beyond any
 // screen before it is kept on the primary monitor.
-constexpr QPoint kMinOffset(INT_MIN, INT_MIN);
-constexpr QPoint kMaxOffset(INT_MAX, INT_MAX);
+constexpr Point kMinOffset{INT_MIN, INT_MIN};
+constexpr Point kMaxOffset{INT_MAX, INT_MAX};
 constexpr WindowRect kHost{300, 200, 780, 500};
 
 INSTANTIATE_TEST_SUITE_P(

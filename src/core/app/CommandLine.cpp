@@ -2,15 +2,17 @@
 
 #include "platform/Version.h"
 
+#include <utility>
+
 namespace dialora {
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-QString usage()
+std::string usage()
 {
-    return QStringLiteral(
+    return std::string(
         "Usage: Dialora [--help | --version]\n"
         "\n"
         "An analogue S-meter for one receiver of Obrin RGX, shown beside the host's window.\n"
@@ -32,28 +34,27 @@ QString usage()
         "The manual page Dialora(1) has more.\n");
 }
 
-CommandLine finished(int exitCode, QString output, QString error = {})
+CommandLine finished(int exitCode, std::string output, std::string error = {})
 {
     return {false, exitCode, std::move(output), std::move(error)};
 }
 
 } // namespace
 
-CommandLine ReadCommandLine(const QStringList &arguments)
+CommandLine ReadCommandLine(const std::vector<std::string> &arguments)
 {
     if (arguments.size() <= 1)
         return {};
-    const QString &first = arguments.at(1);
-    const QString tryHelp = QStringLiteral(" (try 'Dialora --help')\n");
+    const std::string &first = arguments.at(1);
+    const std::string tryHelp = " (try 'Dialora --help')\n";
     if (arguments.size() > 2)
-        return finished(kUsageError, {}, QStringLiteral("Dialora: too many arguments") + tryHelp);
-    if (first == QLatin1String("--help") || first == QLatin1String("-h"))
+        return finished(kUsageError, {}, "Dialora: too many arguments" + tryHelp);
+    if (first == "--help" || first == "-h")
         return finished(0, usage());
-    if (first == QLatin1String("--version") || first == QLatin1String("-v"))
-        return finished(0, QStringLiteral("Dialora %1\n").arg(QLatin1String(kFileVersion)));
-    const QString what = first.startsWith(u'-') ? QStringLiteral("unknown option")
-                                                : QStringLiteral("unexpected argument");
-    return finished(kUsageError, {}, QStringLiteral("Dialora: %1 '%2'").arg(what, first) + tryHelp);
+    if (first == "--version" || first == "-v")
+        return finished(0, std::string("Dialora ") + kFileVersion + "\n");
+    const std::string what = first.starts_with('-') ? "unknown option" : "unexpected argument";
+    return finished(kUsageError, {}, "Dialora: " + what + " '" + first + "'" + tryHelp);
 }
 
 } // namespace dialora

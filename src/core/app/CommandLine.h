@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace dialora {
 
@@ -12,11 +12,11 @@ namespace dialora {
 struct CommandLine {
     bool startMeter = true;
     int exitCode = 0;
-    QString output; // for standard output
-    QString error;  // one line for standard error
+    std::string output; // for standard output
+    std::string error;  // one line for standard error
 };
 
 // `arguments` as the program got them, its own name first.
-CommandLine ReadCommandLine(const QStringList &arguments);
+CommandLine ReadCommandLine(const std::vector<std::string> &arguments);
 
 } // namespace dialora

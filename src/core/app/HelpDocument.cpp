@@ -1,24 +1,47 @@
 #include "app/HelpDocument.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace dialora {
 
-QString HelpDocumentPath(const QString &programFolder, const QString &fileName,
-                         const QString &docFolder)
+namespace {
+
+// UTF-8 in and out, whatever the system's own code page for narrow strings.
+std::filesystem::path pathOf(const std::string &utf8)
 {
-    const QDir program(programFolder);
-    const QString beside = program.filePath(fileName);
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed = QDir::cleanPath(program.filePath(docFolder + u'/' + fileName));
-    return QFileInfo::exists(installed) ? installed : beside;
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-QString InstalledDocFolder()
+std::string utf8Of(const std::filesystem::path &path)
 {
-    return QStringLiteral(DIALORA_DOC_FROM_BIN);
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool isThere(const std::filesystem::path &path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+} // namespace
+
+std::string HelpDocumentPath(const std::string &programFolder, const std::string &fileName,
+                             const std::string &docFolder)
+{
+    const std::filesystem::path program = pathOf(programFolder);
+    const std::filesystem::path beside = program / pathOf(fileName);
+    if (isThere(beside))
+        return utf8Of(beside);
+    const std::filesystem::path installed =
+        (program / pathOf(docFolder) / pathOf(fileName)).lexically_normal();
+    return utf8Of(isThere(installed) ? installed : beside);
+}
+
+std::string InstalledDocFolder()
+{
+    return DIALORA_DOC_FROM_BIN;
 }
 
 } // namespace dialora

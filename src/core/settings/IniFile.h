@@ -2,11 +2,12 @@
 
 #include "numeric/Convert.h"
 
-#include <QString>
-
 #include <memory>
+#include <string>
 
 namespace dialora {
+
+class SettingsStore;
 
 // A file whose text is in an encoding TIniFile cannot read, and so could not write back whole.
 class UnreadableEncoding : public PlatformError
@@ -36,43 +37,44 @@ public:
 //   Lines that are neither a section, a key nor a comment are not INI content and are dropped;
 //   NUL characters, which no text can hold, are read and written back as blanks. A new file
 //   has no mark and '\n' line ends.
-// - Texts are Unicode; a file without a mark holds them as UTF-8. The program itself writes
-//   ASCII only. A written text cannot span lines: line breaks and NULs in it are stored as
-//   blanks.
+// - Texts are Unicode, given and returned as UTF-8; a file without a mark holds them as UTF-8.
+//   The program itself writes ASCII only. A written text cannot span lines: line breaks and
+//   NULs in it are stored as blanks.
+// - The file is read and saved through a SettingsStore, which the file keeps a reference to:
+//   the store must outlive it.
 class TIniFile
 {
 public:
-    // An empty INI file that belongs to no file: every read gives the default.
+    // An empty INI file that belongs to no file: every read gives the default; it cannot be
+    // saved.
     TIniFile();
-    // Reads the file; a missing file, or one in a folder that does not exist, reads as empty.
-    // Throws PlatformError when the file exists but cannot be read, UnreadableEncoding when its
-    // text is in an encoding that cannot be read.
-    explicit TIniFile(const QString &fileName);
+    // Reads the file from `store`; a missing file, or one in a folder that does not exist,
+    // reads as empty. Throws PlatformError when the file exists but cannot be read,
+    // UnreadableEncoding when its text is in an encoding that cannot be read.
+    TIniFile(const SettingsStore &store, std::string fileName);
     TIniFile(TIniFile &&other) noexcept;
     TIniFile &operator=(TIniFile &&other) noexcept;
     ~TIniFile();
 
-    const QString &FileName() const;
+    const std::string &FileName() const;
 
-    QString ReadString(const QString &section, const QString &key,
-                       const QString &defaultValue) const;
+    std::string ReadString(const std::string &section, const std::string &key,
+                           const std::string &defaultValue) const;
     // Decimal, or hexadecimal after "0x" or "$", with an optional sign; a missing key, or a value
     // that is not such a number or does not fit 32 bits, gives the default.
-    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    int ReadInteger(const std::string &section, const std::string &key, int defaultValue) const;
     // True when the integer read is not 0.
-    bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
+    bool ReadBool(const std::string &section, const std::string &key, bool defaultValue) const;
 
-    void WriteString(const QString &section, const QString &key, const QString &value);
-    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteString(const std::string &section, const std::string &key, const std::string &value);
+    void WriteInteger(const std::string &section, const std::string &key, int value);
     // Written as "1" or "0".
-    void WriteBool(const QString &section, const QString &key, bool value);
+    void WriteBool(const std::string &section, const std::string &key, bool value);
 
-    // Writes the whole file to a temporary file in the same folder, flushes it to the disk,
-    // puts it in the place of the old one and flushes the folder, so that the new file is the
-    // one found after a power loss. A new file is open to the user alone; an old one keeps its
-    // permissions. As on Windows, a read-only file is not replaced: the save fails. On any
-    // failure before the rename the old file stays as it was and no temporary file is left;
-    // throws PlatformError with a message that names the file or its folder.
+    // Writes the whole file back through its store's ReplaceFile: whole or not at all, a new
+    // file open to the user alone, an old one with its permissions, a read-only one not
+    // replaced, as on Windows. Throws PlatformError with a message that names the file or its
+    // folder, also for an INI file that belongs to no file.
     void Save() const;
 
 private:

@@ -1,12 +1,8 @@
 #include "settings/Settings.h"
 
 #include "numeric/Convert.h"
-#include "platform/PrivateFolder.h"
 #include "settings/IniFile.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "settings/SettingsStore.h"
 
 #include <variant>
 
@@ -14,60 +10,38 @@ namespace dialora {
 
 namespace {
 
-const QString kErrorCaption = QStringLiteral("Error");
+const std::string kErrorCaption = "Error";
 
-// Settings that must be neither read nor saved over: a folder or file that others could have
-// changed, or no folder of the user's to keep them in.
-class RefusedSettings : public PlatformError
+// The folder of a settings file, which SettingsPath names with '/' on every system.
+std::string folderOf(const std::string &path)
 {
-public:
-    using PlatformError::PlatformError;
-};
-
-QString applicationDataFolder()
-{
-    const QString appData = qEnvironmentVariable("APPDATA");
-    if (!appData.isEmpty())
-        return appData;
-    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!configHome.isEmpty())
-        return configHome;
-    // Without a home the settings would land at the root of the file system.
-    if (qEnvironmentVariableIsEmpty("HOME"))
-        throw RefusedSettings(
-            (QStringLiteral(
-                 "There is no folder for the settings: none of APPDATA, "
-                 "XDG_CONFIG_HOME and HOME is set. Set HOME to your home folder and start "
-                 "the meter again."))
-                .toStdString());
-    return QDir::homePath() + QStringLiteral("/.config");
+    return path.substr(0, path.rfind('/'));
 }
 
-// Throws PlatformError when the file must not be used.
-void checkPrivate(const QString &path)
+// Throws RefusedSettings when the file must not be used.
+void checkPrivate(const SettingsStore &store, const std::string &path)
 {
-    const QString reason = UnsafeSettingsReason(QFileInfo(path).path(), path);
-    if (!reason.isEmpty())
-        throw RefusedSettings((reason).toStdString());
+    const std::string reason = store.UnsafeReason(folderOf(path), path);
+    if (!reason.empty())
+        throw RefusedSettings(reason);
 }
 
 void reportRefused(const PlatformError &refused, const ErrorReport &report)
 {
-    report(QString::fromStdString(refused.message())
-               + QStringLiteral("\nThe meter runs with the default settings and does not save "
-                                "them."),
+    report(refused.message() + "\nThe meter runs with the default settings and does not save them.",
            kErrorCaption);
 }
 
 // The settings file as read; an empty one, after a report, when it cannot be read or must not
 // be used. `usable` tells whether the settings may later be saved over it.
-TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &usable)
+TIniFile openForLoading(const SettingsStore &store, const std::string &rxName,
+                        const ErrorReport &report, bool &usable)
 {
     usable = true;
     try {
-        const QString path = SettingsPath(rxName);
-        checkPrivate(path);
-        return TIniFile(path);
+        const std::string path = SettingsPath(store, rxName);
+        checkPrivate(store, path);
+        return TIniFile(store, path);
     } catch (const RefusedSettings &refused) {
         usable = false;
         reportRefused(refused, report);
@@ -75,17 +49,15 @@ TIniFile openForLoading(const QString &rxName, const ErrorReport &report, bool &
         usable = false;
         reportRefused(unreadable, report);
     } catch (const PlatformError &error) {
-        report(QString::fromStdString(error.message())
-                   + QStringLiteral("\nThe meter runs with the default settings."),
-               kErrorCaption);
+        report(error.message() + "\nThe meter runs with the default settings.", kErrorCaption);
     }
     return TIniFile();
 }
 
 // Where a value lives in the file.
 struct Place {
-    QString section;
-    QString key;
+    std::string section;
+    std::string key;
 };
 
 // What a key is read from and into.
@@ -126,19 +98,17 @@ Integer(T TMeterSettings::*, int) -> Integer<T>;
 
 // One coordinate of a point, as an integer key of its own.
 struct Coordinate {
-    QPoint TMeterSettings::*point;
-    int &(QPoint::*coordinate)(); // &QPoint::rx or &QPoint::ry
+    Point TMeterSettings::*point;
+    int Point::*coordinate; // &Point::x or &Point::y
     int defaultValue;
 
     void read(const Place &at, const Loading &from) const
     {
-        ((from.settings.*point).*coordinate)() =
-            from.ini.ReadInteger(at.section, at.key, defaultValue);
+        (from.settings.*point).*coordinate = from.ini.ReadInteger(at.section, at.key, defaultValue);
     }
     void write(const Place &at, const Saving &to) const
     {
-        QPoint value = to.settings.*point; // rx() and ry() want a point they may change
-        to.ini.WriteInteger(at.section, at.key, (value.*coordinate)());
+        to.ini.WriteInteger(at.section, at.key, (to.settings.*point).*coordinate);
     }
 };
 
@@ -157,13 +127,12 @@ struct Switch {
 };
 
 struct Text {
-    QString TMeterSettings::*member;
+    std::string TMeterSettings::*member;
     const char *defaultValue;
 
     void read(const Place &at, const Loading &from) const
     {
-        from.settings.*member =
-            from.ini.ReadString(at.section, at.key, QString::fromLatin1(defaultValue));
+        from.settings.*member = from.ini.ReadString(at.section, at.key, defaultValue);
     }
     void write(const Place &at, const Saving &to) const
     {
@@ -175,27 +144,25 @@ struct Text {
 // value must not cost the user the settings read after it, so it is reported and counts as
 // the default.
 struct LargeNumber {
-    quint64 TMeterSettings::*member;
-    quint64 defaultValue;
+    std::uint64_t TMeterSettings::*member;
+    std::uint64_t defaultValue;
     const char *meaning; // names the setting in the report
 
     void read(const Place &at, const Loading &from) const
     {
-        const QString fallback = QString::number(defaultValue);
+        const std::string fallback = std::to_string(defaultValue);
         try {
-            from.settings.*member =
-                StrToUInt64(from.ini.ReadString(at.section, at.key, fallback).toStdString());
+            from.settings.*member = StrToUInt64(from.ini.ReadString(at.section, at.key, fallback));
         } catch (const ConvertError &error) {
-            from.report(QStringLiteral("%1\nThe %2 \"%3\" in %4 is taken as %5.")
-                            .arg(QString::fromStdString(error.message()),
-                                 QLatin1StringView(meaning), at.key, from.ini.FileName(), fallback),
+            from.report(error.message() + "\nThe " + meaning + " \"" + at.key + "\" in "
+                            + from.ini.FileName() + " is taken as " + fallback + ".",
                         kErrorCaption);
             from.settings.*member = defaultValue;
         }
     }
     void write(const Place &at, const Saving &to) const
     {
-        to.ini.WriteString(at.section, at.key, QString::number(to.settings.*member));
+        to.ini.WriteString(at.section, at.key, std::to_string(to.settings.*member));
     }
 };
 
@@ -209,8 +176,8 @@ struct GaugeHeight {
     }
 };
 
-using Rule = std::variant<Integer<quint32>, Integer<int>, Coordinate, Switch, Text, LargeNumber,
-                          GaugeHeight>;
+using Rule = std::variant<Integer<std::uint32_t>, Integer<int>, Coordinate, Switch, Text,
+                          LargeNumber, GaugeHeight>;
 
 struct Setting {
     const char *section; // kReceiver: the section named after the receiver
@@ -231,8 +198,8 @@ constexpr Setting kSettings[] = {
     {"Needles",   "TickRefreshNeedle", Integer{&S::TickRefreshNeedle, 50}},
     {"Needles",   "TickResetPeak",     Integer{&S::TickResetPeak, 1000}},
     {"Needles",   "PeakActive",        Switch{&S::PeakActive, false}},
-    {"Form",      "RGX_SM_offset_X",   Coordinate{&S::HostOffset, &QPoint::rx, 0}},
-    {"Form",      "RGX_SM_offset_Y",   Coordinate{&S::HostOffset, &QPoint::ry, 0}},
+    {"Form",      "RGX_SM_offset_X",   Coordinate{&S::HostOffset, &Point::x, 0}},
+    {"Form",      "RGX_SM_offset_Y",   Coordinate{&S::HostOffset, &Point::y, 0}},
     {"Form",      "StayOnTop",         Switch{&S::StayOnTop, true}},
     {"Form",      "WindowLocked",      Switch{&S::WindowLocked, false}},
     {"RGXIpData", "IpAddress",         Text{&S::HostAddress, "255.255.255.255"}},
@@ -247,13 +214,12 @@ constexpr Setting kSettings[] = {
 };
 // clang-format on
 
-Place placeOf(const Setting &setting, const QString &rxName)
+Place placeOf(const Setting &setting, const std::string &rxName)
 {
-    return {setting.section ? QString::fromLatin1(setting.section) : rxName,
-            QString::fromLatin1(setting.key)};
+    return {setting.section ? setting.section : rxName, setting.key};
 }
 
-void readSettings(const TIniFile &ini, const QString &rxName, TMeterSettings &settings,
+void readSettings(const TIniFile &ini, const std::string &rxName, TMeterSettings &settings,
                   const ErrorReport &report)
 {
     const Loading from{ini, settings, report};
@@ -262,7 +228,7 @@ void readSettings(const TIniFile &ini, const QString &rxName, TMeterSettings &se
                    setting.rule);
 }
 
-void writeSettings(TIniFile &ini, const QString &rxName, const TMeterSettings &settings,
+void writeSettings(TIniFile &ini, const std::string &rxName, const TMeterSettings &settings,
                    int gaugeHeight)
 {
     const Saving to{ini, settings, gaugeHeight};
@@ -273,43 +239,40 @@ void writeSettings(TIniFile &ini, const QString &rxName, const TMeterSettings &s
 
 } // namespace
 
-QString SettingsPath(const QString &rxName)
+std::string SettingsPath(const SettingsStore &store, const std::string &rxName)
 {
-    const QString path = applicationDataFolder() + QStringLiteral("/Tarvik/Dialora/Dialora_")
-        + rxName + QStringLiteral(".ini");
-    if (QFile::encodeName(path).size() > kMaxSettingsPathLength)
-        throw PlatformError(
-            (QStringLiteral("The settings file path %1 is longer than %2 characters; set "
-                            "APPDATA to a shorter folder.")
-                 .arg(path, QString::number(kMaxSettingsPathLength)))
-                .toStdString());
+    const std::string path =
+        store.ApplicationDataFolder() + "/Tarvik/Dialora/Dialora_" + rxName + ".ini";
+    if (path.size() > size_t(kMaxSettingsPathLength))
+        throw PlatformError("The settings file path " + path + " is longer than "
+                            + std::to_string(kMaxSettingsPathLength)
+                            + " characters; set APPDATA to a shorter folder.");
     return path;
 }
 
-bool LoadSettings(const QString &rxName, TMeterSettings &settings, const ErrorReport &report)
+bool LoadSettings(const SettingsStore &store, const std::string &rxName, TMeterSettings &settings,
+                  const ErrorReport &report)
 {
     bool usable = true;
-    readSettings(openForLoading(rxName, report, usable), rxName, settings, report);
+    readSettings(openForLoading(store, rxName, report, usable), rxName, settings, report);
     return usable;
 }
 
-void SaveSettings(const QString &rxName, const TMeterSettings &settings, int gaugeHeight,
-                  const ErrorReport &report)
+void SaveSettings(const SettingsStore &store, const std::string &rxName,
+                  const TMeterSettings &settings, int gaugeHeight, const ErrorReport &report)
 {
     try {
-        const QString path = SettingsPath(rxName);
+        const std::string path = SettingsPath(store, rxName);
         // Checked before a folder is made in a place others control, and again after, in
         // case someone else made it first.
-        checkPrivate(path);
-        CreatePrivateFolder(QFileInfo(path).path());
-        checkPrivate(path);
-        TIniFile ini(path);
+        checkPrivate(store, path);
+        store.CreatePrivateFolder(folderOf(path));
+        checkPrivate(store, path);
+        TIniFile ini(store, path);
         writeSettings(ini, rxName, settings, gaugeHeight);
         ini.Save();
     } catch (const PlatformError &error) {
-        report(QString::fromStdString(error.message())
-                   + QStringLiteral("\nThe settings were not saved."),
-               kErrorCaption);
+        report(error.message() + "\nThe settings were not saved.", kErrorCaption);
     }
 }
 
