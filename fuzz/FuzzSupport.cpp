@@ -20,9 +20,9 @@ test::FakeDesktopServices &hostDesktop()
 {
     static test::FakeDesktopServices desktop = [] {
         test::FakeDesktopServices made;
-        made.addProcess(100, QStringLiteral("ObrinRGX"));
-        made.addProcess(200, QStringLiteral("Dialora"));
-        made.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+        made.addProcess(100, "ObrinRGX");
+        made.addProcess(200, "Dialora");
+        made.addWindow({10, 100, "Obrin RGX", true, {100, 50, 600, 400}});
         return made;
     }();
     return desktop;

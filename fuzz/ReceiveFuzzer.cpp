@@ -42,14 +42,14 @@ void applySwitches(TMainForm &meter, uint8_t switches, quint64 qrgOffset)
 // Each read through a buffer of its own: every reply it hands out ends at the first ';' after
 // the previous one and is judged alike by the quick look and the full checks, and the
 // unfinished rest stays bounded.
-void checkFraming(link::ReplyBuffer &buffer, QByteArrayView read)
+void checkFraming(link::ReplyBuffer &buffer, std::string_view read)
 {
     buffer.append(read);
-    QByteArrayView reply;
+    std::string_view reply;
     while (buffer.takeReply(reply)) {
-        fuzz::Require(reply.endsWith(';') && reply.count(';') == 1,
+        fuzz::Require(reply.ends_with(';') && std::count(reply.begin(), reply.end(), ';') == 1,
                       "a reply ends at the first ';' after the previous one");
-        const std::optional<link::Reply> checked = link::AcceptReply(QString::fromLatin1(reply));
+        const std::optional<link::Reply> checked = link::AcceptReply(std::string(reply));
         fuzz::Require(link::FrameKind(reply)
                           == (checked ? std::optional(checked->kind) : std::nullopt),
                       "the quick look at a reply's bytes agrees with the reply checks");
@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t readLength = size_t(data[0]) + 1;
     link::ReplyBuffer buffer;
     for (size_t at = kHeaderSize; at < size; at += readLength) {
-        const QByteArrayView read(data + at, qsizetype(std::min(readLength, size - at)));
+        const std::string_view read(reinterpret_cast<const char *>(data + at),
+                                    std::min(readLength, size - at));
         checkFraming(buffer, read);
         // Every read finds a request owed, so that replies answer it as well as arrive unasked.
         if (!meter->Cycle.RequestPending) {

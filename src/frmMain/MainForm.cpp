@@ -83,7 +83,7 @@ void TMainForm::FormCreate()
         throw StartupAborted{1};
     }
     HostTitle = WindowTitleOfProcess(HostPids.first());
-    HostWindow = m_services.findWindow(HostTitle);
+    HostWindow = m_services.findWindow(HostTitle.toStdString());
 
     RxCount = CountCopiesStartedSoFar(OwnPids);
     if (RxCount > kMaxCopies)
@@ -124,15 +124,15 @@ void TMainForm::PlaceBesideHost(const WindowRect &host)
 // a window larger than the screen ends flush with its right and bottom edges.
 QPoint TMainForm::KeepOnScreen(qint64 left, qint64 top) const
 {
-    const QRect screen = m_services.screenGeometry();
-    const qint64 right = qint64(screen.right()) + 1;
-    const qint64 bottom = qint64(screen.bottom()) + 1;
-    if (left < screen.left())
-        left = screen.left();
+    const Rect screen = m_services.screenGeometry();
+    const qint64 right = qint64(screen.x) + screen.width;
+    const qint64 bottom = qint64(screen.y) + screen.height;
+    if (left < screen.x)
+        left = screen.x;
     if (left + width() > right)
         left = right - width();
-    if (top < screen.top())
-        top = screen.top();
+    if (top < screen.y)
+        top = screen.y;
     if (top + height() > bottom)
         top = bottom - height();
     // Within the screen's reach now, so the narrowing keeps the value.
@@ -143,7 +143,7 @@ quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) 
 {
     quint32 count = 0;
     for (const ProcessEntry &process : m_services.processSnapshot()) {
-        if (processRunsExecutable(process, exeName)) {
+        if (processRunsExecutable(process, exeName.toStdString())) {
             pids.append(process.pid);
             ++count;
         }
@@ -153,7 +153,7 @@ quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) 
 
 quint32 TMainForm::CountCopiesStartedSoFar(QList<quint32> &pids) const
 {
-    const QList<ProcessEntry> processes = m_services.processSnapshot();
+    const std::vector<ProcessEntry> processes = m_services.processSnapshot();
     // Processes that started in the same clock tick go by process id.
     const auto startOrder = [](const ProcessEntry &process) {
         return std::pair(process.startTime, process.pid);
@@ -163,7 +163,7 @@ quint32 TMainForm::CountCopiesStartedSoFar(QList<quint32> &pids) const
     });
     quint32 count = 0;
     for (const ProcessEntry &process : processes) {
-        if (!processRunsExecutable(process, QString::fromLatin1(kOwnExe)))
+        if (!processRunsExecutable(process, kOwnExe))
             continue;
         pids.append(process.pid);
         // Left out of the list (it could not be read), this copy counts as the newest.
@@ -185,7 +185,8 @@ WindowHandle TMainForm::TopWindowOfProcess(quint32 pid) const
 QString TMainForm::WindowTitleOfProcess(quint32 pid) const
 {
     const WindowHandle window = TopWindowOfProcess(pid);
-    return window ? m_services.windowTitle(window).left(kMaxTitleLength) : QString();
+    return window ? QString::fromStdString(m_services.windowTitle(window)).left(kMaxTitleLength)
+                  : QString();
 }
 
 void TMainForm::SelectReceiver(const QString &name)

@@ -2,6 +2,7 @@
 
 #include "frmSetup/MeterSetup.h"
 #include "link/LinkProtocol.h"
+#include "link/LinkSocket.h"
 #include "link/NeedleBallistics.h"
 #include "link/ReplyBuffer.h"
 #include "link/RequestCycle.h"
@@ -23,7 +24,6 @@ class QMenu;
 
 namespace dialora {
 
-class TClientSocket;
 class TKemSMeter;
 
 // Thrown by the start-up when this copy must not run; the program entry ends with the code.
@@ -91,7 +91,7 @@ public:
     bool StayOnTopSaved = false;
 
     // The link to the host, and the 10 ms timer that paces the request cycle on it.
-    TClientSocket *RGXClient = nullptr;
+    LinkSocket *RGXClient = nullptr;
     QTimer tmrTick;
     // What to send and when, and what the replies start: display-free, driven by the tick
     // and the replies.
@@ -116,11 +116,11 @@ public:
     static char DetectDecimalSep();
 
     // The request that the next SendRequest sends, from the cycle's command and the receiver.
-    QByteArray RequestText() const;
+    std::string RequestText() const;
     void SendRequest();
     // The bytes of one read: each complete reply in them in turn, through the reply checks
     // and then its effect on the request cycle.
-    void ReceiveBytes(QByteArrayView bytes);
+    void ReceiveBytes(std::string_view bytes);
     // Shows the newest reply of each kind that answered no request, and forgets them.
     void ShowUnaskedReplies();
 
@@ -192,7 +192,7 @@ public:
     // Following the host's window: every mouse event of the desktop comes back to this window
     // as the posted message kFollowMessage.
     void InstallHostFollowing();
-    void MouseHookProc(int code, quint32 message, quintptr event);
+    void MouseHookProc(int code, std::uint32_t message, std::uintptr_t event);
     void AppMessage(const PostedMessage &message);
     void FollowHost(QPoint cursor);
     // The host's window moved or changed its size.

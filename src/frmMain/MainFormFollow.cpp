@@ -15,8 +15,9 @@ namespace dialora {
 // event arrives once however often the link has connected.
 void TMainForm::InstallHostFollowing()
 {
-    m_services.setMouseHook(
-        [this](int code, quint32 message, quintptr event) { MouseHookProc(code, message, event); });
+    m_services.setMouseHook([this](int code, std::uint32_t message, std::uintptr_t event) {
+        MouseHookProc(code, message, event);
+    });
     m_services.setMessageHandler([this](const PostedMessage &message) { AppMessage(message); });
     // The tick asks about the host's window all the time, so that is the window watched.
     m_services.setMoveHandler([this] { HostWindowMoved(); });
@@ -25,12 +26,12 @@ void TMainForm::InstallHostFollowing()
 // Runs for every mouse event of the desktop: a posted message and nothing more, so that the
 // handling waits for the event loop. The meter's window is searched by its caption only when
 // the caption or the window changed, or the last message could not be posted.
-void TMainForm::MouseHookProc(int code, quint32 message, quintptr event)
+void TMainForm::MouseHookProc(int code, std::uint32_t message, std::uintptr_t event)
 {
     if (code < 0)
         return;
     if (m_hookTarget.caption != CaptionCopy || !m_hookTarget.window)
-        m_hookTarget = {CaptionCopy, m_services.findWindow(CaptionCopy)};
+        m_hookTarget = {CaptionCopy, m_services.findWindow(CaptionCopy.toStdString())};
     if (m_hookTarget.window
         && !m_services.postMessage(m_hookTarget.window, kFollowMessage, message, event))
         m_hookTarget.window = 0;
@@ -42,7 +43,8 @@ void TMainForm::AppMessage(const PostedMessage &message)
 {
     if (!HostWindow || message.message != kFollowMessage)
         return;
-    const QPoint cursor = mouseEventPosition(message.lParam);
+    const Point position = mouseEventPosition(message.lParam);
+    const QPoint cursor(position.x, position.y);
     switch (message.wParam) {
     case LeftButtonDown:
         if (WindowLocked) {

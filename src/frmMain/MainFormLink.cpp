@@ -64,9 +64,7 @@ void TMainForm::OpenLink()
     if (RGXClient->Active())
         return;
     try {
-        RGXClient->Open(HostAddress.empty() ? QString::fromLatin1(kDesignAddress)
-                                            : QString::fromStdString(HostAddress),
-                        HostPort);
+        RGXClient->Open(HostAddress.empty() ? std::string(kDesignAddress) : HostAddress, HostPort);
     } catch (const std::exception &) {
         TText *status = KemSMeter1->Scale()->Text3();
         status->SetColor(clRed);
@@ -115,8 +113,8 @@ void TMainForm::RGXClientRead()
 
 void TMainForm::tmrTickTimer()
 {
-    if (HostWindow && !m_services.windowHasTitle(HostWindow, HostTitle))
-        HostWindow = m_services.findWindow(HostTitle);
+    if (HostWindow && !m_services.windowHasTitle(HostWindow, HostTitle.toStdString()))
+        HostWindow = m_services.findWindow(HostTitle.toStdString());
     if (!HostWindow) {
         close(); // the meter is gone: nothing is left to poll or to move
         return;
@@ -136,7 +134,7 @@ void TMainForm::tmrTickTimer()
     Needles.endTick(TickResetPeak);
 }
 
-QByteArray TMainForm::RequestText() const
+std::string TMainForm::RequestText() const
 {
     return link::BuildRequest(Cycle.command(), KemSMeter1->Idx());
 }
@@ -150,10 +148,10 @@ void TMainForm::SendRequest()
 
 // Replies are handled in the order they came. Of the replies that answer no request only the
 // newest of each kind is kept, as bytes, for ShowUnaskedReplies.
-void TMainForm::ReceiveBytes(QByteArrayView bytes)
+void TMainForm::ReceiveBytes(std::string_view bytes)
 {
     m_received.append(bytes);
-    QByteArrayView frame;
+    std::string_view frame;
     while (m_received.takeReply(frame)) {
         const std::optional<link::ReplyKind> kind = link::FrameKind(frame);
         if (Cycle.answers(kind)) {
@@ -175,7 +173,7 @@ void TMainForm::ShowUnaskedReplies()
         if (!reply.present)
             continue;
         reply.present = false;
-        ShowValue(*link::AcceptFrame(QByteArrayView(reply.bytes, link::kReplyLength)));
+        ShowValue(*link::AcceptFrame(std::string_view(reply.bytes, link::kReplyLength)));
     }
 }
 
@@ -213,9 +211,9 @@ bool TMainForm::ShowValue(const link::Reply &reply)
     bool &reported = ValueErrorReported[int(reply.kind)];
     try {
         if (reply.kind == link::ReplyKind::Level)
-            HandleLevel(reply.field1, reply.field2, reply.value);
+            HandleLevel(reply.field1, reply.field2, QString::fromLatin1(reply.value));
         else
-            HandleFrequency(reply.field1, reply.field2, reply.value);
+            HandleFrequency(reply.field1, reply.field2, QString::fromLatin1(reply.value));
     } catch (...) {
         // Marked first: the box runs its own event loop, in which more values come in.
         if (!std::exchange(reported, true))

@@ -155,7 +155,7 @@ void TMainForm::Help1Click()
     if (!QFileInfo::exists(path))
         m_services.messageBox(QStringLiteral("The help file %1 is missing.").arg(path),
                               QStringLiteral("Dialora help"));
-    else if (!m_services.openDocument(path))
+    else if (!m_services.openDocument(path.toStdString()))
         m_services.messageBox(QStringLiteral("The help file %1 could not be opened: no viewer "
                                              "for HTML documents is set up on this desktop.")
                                   .arg(path),

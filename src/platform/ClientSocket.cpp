@@ -71,21 +71,21 @@ bool TClientSocket::Connected() const
     return m_connected;
 }
 
-void TClientSocket::Open(const QString &host, int port)
+void TClientSocket::Open(const std::string &host, int port)
 {
-    if (host.isEmpty())
-        throw PlatformError((QStringLiteral("No address of the host is set.")).toStdString());
+    if (host.empty())
+        throw PlatformError("No address of the host is set.");
     if (port < 0 || port > 65535)
-        throw PlatformError(
-            (QStringLiteral("%1 is not a valid port number.").arg(port)).toStdString());
+        throw PlatformError(std::to_string(port) + " is not a valid port number.");
     ++m_attempt;
     m_opening = true;
-    if (isUnconnectableAddress(host) || port == 0) {
+    const QString hostName = QString::fromStdString(host);
+    if (isUnconnectableAddress(hostName) || port == 0) {
         failLater(SocketErrorCode::AddressNotAvailable);
         return;
     }
     m_connectTimer.start();
-    m_socket->connectToHost(host, quint16(port));
+    m_socket->connectToHost(hostName, quint16(port));
 }
 
 void TClientSocket::Close()
@@ -97,20 +97,20 @@ void TClientSocket::Close()
     m_socket->abort();
 }
 
-qint64 TClientSocket::SendText(const QByteArray &text)
+std::int64_t TClientSocket::SendText(std::string_view text)
 {
     if (!m_connected)
         return -1;
-    if (m_socket->bytesToWrite() + text.size() > kMaxUnsentBytes) {
+    if (m_socket->bytesToWrite() + qint64(text.size()) > kMaxUnsentBytes) {
         loseConnection();
         return -1;
     }
-    return m_socket->write(text);
+    return m_socket->write(text.data(), qint64(text.size()));
 }
 
-QByteArray TClientSocket::Receive()
+std::string TClientSocket::Receive()
 {
-    return m_socket->read(kReadChunkBytes);
+    return m_socket->read(kReadChunkBytes).toStdString();
 }
 
 void TClientSocket::handleConnected()

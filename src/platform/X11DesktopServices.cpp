@@ -161,26 +161,26 @@ X11DesktopServices::Atoms X11DesktopServices::internAtoms(xcb_connection_t *conn
     return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 }
 
-QList<ProcessEntry> X11DesktopServices::processSnapshot() const
+std::vector<ProcessEntry> X11DesktopServices::processSnapshot() const
 {
     return listProcesses();
 }
 
-quint32 X11DesktopServices::currentProcessId() const
+std::uint32_t X11DesktopServices::currentProcessId() const
 {
-    return quint32(QCoreApplication::applicationPid());
+    return std::uint32_t(QCoreApplication::applicationPid());
 }
 
-QList<WindowHandle> X11DesktopServices::topLevelWindows() const
+std::vector<WindowHandle> X11DesktopServices::topLevelWindows() const
 {
     QList<xcb_window_t> windows = xcb::children(m_connection, xcb_query_tree(m_connection, m_root));
     std::reverse(windows.begin(), windows.end());
     // Under a window manager the children of the root are frames (or windows it does not
     // manage, such as its own or unmapped ones), and the program's window is inside a frame.
     const QList<xcb_window_t> clients = clientWindowsOf(windows);
-    QList<WindowHandle> topLevels;
+    std::vector<WindowHandle> topLevels;
     for (qsizetype i = 0; i < windows.size(); ++i)
-        topLevels.append(clients[i] != XCB_WINDOW_NONE ? clients[i] : windows[i]);
+        topLevels.push_back(clients[i] != XCB_WINDOW_NONE ? clients[i] : windows[i]);
     return topLevels;
 }
 
@@ -235,7 +235,7 @@ QList<xcb_window_t> X11DesktopServices::clientWindowsOf(const QList<xcb_window_t
     return clients;
 }
 
-quint32 X11DesktopServices::windowProcessId(WindowHandle window) const
+std::uint32_t X11DesktopServices::windowProcessId(WindowHandle window) const
 {
     const auto attributesRequest = xcb_get_window_attributes(m_connection, window);
     const auto pidRequest =
@@ -286,9 +286,9 @@ bool X11DesktopServices::isWindowVisible(WindowHandle window) const
     return attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
-QString X11DesktopServices::windowTitle(WindowHandle window) const
+std::string X11DesktopServices::windowTitle(WindowHandle window) const
 {
-    return titlesOf({window}).constFirst();
+    return titlesOf({window}).constFirst().toStdString();
 }
 
 QStringList X11DesktopServices::titlesOf(const QList<xcb_window_t> &windows) const
@@ -316,14 +316,15 @@ QStringList X11DesktopServices::titlesOf(const QList<xcb_window_t> &windows) con
     return titles;
 }
 
-WindowHandle X11DesktopServices::findWindow(const QString &title) const
+WindowHandle X11DesktopServices::findWindow(const std::string &title) const
 {
-    const QList<WindowHandle> windows = topLevelWindows();
-    const qsizetype index = titlesOf(windows).indexOf(title);
-    return index < 0 ? 0 : windows[index];
+    const std::vector<WindowHandle> windows = topLevelWindows();
+    const qsizetype index =
+        titlesOf({windows.begin(), windows.end()}).indexOf(QString::fromStdString(title));
+    return index < 0 ? 0 : windows[std::size_t(index)];
 }
 
-bool X11DesktopServices::windowHasTitle(WindowHandle window, const QString &title)
+bool X11DesktopServices::windowHasTitle(WindowHandle window, const std::string &title)
 {
     if (window != m_watched.window)
         watchWindow(window);
@@ -515,13 +516,13 @@ bool X11DesktopServices::configureWindow(xcb_window_t window, const WindowRect &
                           xcb_configure_window_checked(m_connection, window, mask, values));
 }
 
-QRect X11DesktopServices::screenGeometry() const
+Rect X11DesktopServices::screenGeometry() const
 {
-    if (const std::optional<QRect> monitor = primaryMonitor())
+    if (const std::optional<Rect> monitor = primaryMonitor())
         return *monitor;
     const auto geometry = xcb::waitForReply(m_connection, xcb_get_geometry_reply,
                                             xcb_get_geometry(m_connection, m_root));
-    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
+    return geometry ? Rect{0, 0, geometry->width, geometry->height} : Rect{};
 }
 
 // Monitors come with RandR 1.5. Asking for the version also tells the server which version
@@ -538,7 +539,7 @@ bool X11DesktopServices::listsMonitors(xcb_connection_t *connection)
 }
 
 // Asked each time: monitors come and go while the program runs.
-std::optional<QRect> X11DesktopServices::primaryMonitor() const
+std::optional<Rect> X11DesktopServices::primaryMonitor() const
 {
     if (!m_listsMonitors)
         return std::nullopt;
@@ -550,12 +551,12 @@ std::optional<QRect> X11DesktopServices::primaryMonitor() const
     if (!monitors)
         return std::nullopt;
 
-    std::optional<QRect> first;
-    std::optional<QRect> showingPrimaryOutput;
+    std::optional<Rect> first;
+    std::optional<Rect> showingPrimaryOutput;
     for (auto monitor = xcb_randr_get_monitors_monitors_iterator(monitors.get()); monitor.rem;
          xcb_randr_monitor_info_next(&monitor)) {
         const xcb_randr_monitor_info_t &info = *monitor.data;
-        const QRect rect(info.x, info.y, info.width, info.height);
+        const Rect rect{info.x, info.y, info.width, info.height};
         if (info.primary)
             return rect;
         if (!first)
@@ -567,13 +568,13 @@ std::optional<QRect> X11DesktopServices::primaryMonitor() const
     return showingPrimaryOutput ? showingPrimaryOutput : first;
 }
 
-void X11DesktopServices::messageBox(const QString &text, const QString &title)
+void X11DesktopServices::messageBox(const std::string &text, const std::string &title)
 {
-    ShowMessageBox(text, title, BoxKind::Notice);
+    ShowMessageBox(QString::fromStdString(text), QString::fromStdString(title), BoxKind::Notice);
 }
 
-bool X11DesktopServices::postMessage(WindowHandle window, quint32 message, quintptr wParam,
-                                     quintptr lParam)
+bool X11DesktopServices::postMessage(WindowHandle window, std::uint32_t message,
+                                     std::uintptr_t wParam, std::uintptr_t lParam)
 {
     if (!isOwnWindow(window))
         return false;
@@ -627,7 +628,7 @@ void X11DesktopServices::setMouseHook(MouseHook hook)
         QCoreApplication::instance()->installNativeEventFilter(m_pressOrderFilter.get());
     }
     m_mouseHook->setHook(
-        [this, hook = std::move(hook)](int code, quint32 message, quintptr event) {
+        [this, hook = std::move(hook)](int code, std::uint32_t message, std::uintptr_t event) {
             m_readingMouseHook = true;
             hook(code, message, event);
         },
@@ -646,9 +647,9 @@ void X11DesktopServices::catchUpWithMouseHook()
     deliverPostedMessages();
 }
 
-bool X11DesktopServices::openDocument(const QString &path)
+bool X11DesktopServices::openDocument(const std::string &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 } // namespace dialora

@@ -170,7 +170,7 @@ void X11MouseHook::hookMouse(quint32 message, QPoint position)
 {
     m_lastPosition = position;
     if (m_hook)
-        m_hook(0, message, mouseEventParameter(position));
+        m_hook(0, message, mouseEventParameter({position.x(), position.y()}));
 }
 
 } // namespace dialora

@@ -36,20 +36,28 @@ QString uniqueName()
                                       QLatin1Char('0'));
 }
 
-QStringList namesOf(const QList<ProcessEntry> &processes, quint32 pid)
+QStringList toQStringList(const std::vector<std::string> &names)
+{
+    QStringList list;
+    for (const std::string &name : names)
+        list.append(QString::fromStdString(name));
+    return list;
+}
+
+QStringList namesOf(const std::vector<ProcessEntry> &processes, quint32 pid)
 {
     for (const ProcessEntry &process : processes) {
         if (process.pid == pid)
-            return process.exeNames;
+            return toQStringList(process.exeNames);
     }
     return {};
 }
 
 int countRunning(const QString &exeName)
 {
-    const QList<ProcessEntry> processes = listProcesses();
+    const std::vector<ProcessEntry> processes = listProcesses();
     return int(std::count_if(processes.begin(), processes.end(), [&](const ProcessEntry &process) {
-        return processRunsExecutable(process, exeName);
+        return processRunsExecutable(process, exeName.toStdString());
     }));
 }
 
@@ -175,7 +183,7 @@ TEST_F(ProcessListTest, DeletedExecutableKeepsItsName)
 
 TEST_F(ProcessListTest, ListsThisProcessInAscendingPidOrder)
 {
-    const QList<ProcessEntry> processes = listProcesses();
+    const std::vector<ProcessEntry> processes = listProcesses();
 
     EXPECT_TRUE(std::is_sorted(
         processes.begin(), processes.end(),
@@ -279,7 +287,7 @@ TEST_F(ProcTreeTest, ReadsNamesTheWayTheProcFilesGiveThem)
     for (const Entry &entry : entries)
         addEntry(entry);
 
-    const QList<ProcessEntry> processes = listProcesses(m_root.path(), kUser);
+    const std::vector<ProcessEntry> processes = listProcesses(m_root.path().toStdString(), kUser);
 
     const QList<std::pair<quint32, QStringList>> expected = {
         {2, {u"kthreadd"_s}},
@@ -288,11 +296,11 @@ TEST_F(ProcTreeTest, ReadsNamesTheWayTheProcFilesGiveThem)
         {30, {u"python3.11"_s, u"python3"_s, u"tool.py"_s}},
         {100, {u"Dialora"_s}},
     };
-    ASSERT_EQ(processes.size(), expected.size());
-    for (qsizetype i = 0; i < processes.size(); ++i) {
+    ASSERT_EQ(qsizetype(processes.size()), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(processes[i].pid, expected[i].first);
-        EXPECT_EQ(processes[i].exeNames, expected[i].second);
+        EXPECT_EQ(processes[std::size_t(i)].pid, expected[i].first);
+        EXPECT_EQ(toQStringList(processes[std::size_t(i)].exeNames), expected[i].second);
     }
 }
 
@@ -334,8 +342,8 @@ TEST_F(ProcTreeTest, KeepsTheUsersRunningProcessesWithTheirStartTimes)
     }
 
     QList<Listed> listed;
-    for (const ProcessEntry &process : listProcesses(m_root.path(), kUser))
-        listed.append({process.pid, process.startTime, process.exeNames});
+    for (const ProcessEntry &process : listProcesses(m_root.path().toStdString(), kUser))
+        listed.append({process.pid, process.startTime, toQStringList(process.exeNames)});
 
     ASSERT_EQ(listed.size(), expected.size());
     for (qsizetype i = 0; i < listed.size(); ++i) {
@@ -347,7 +355,7 @@ TEST_F(ProcTreeTest, KeepsTheUsersRunningProcessesWithTheirStartTimes)
 
 TEST_F(ProcTreeTest, MissingTreeGivesNoProcesses)
 {
-    EXPECT_TRUE(listProcesses(m_root.filePath(QStringLiteral("absent"))).isEmpty());
+    EXPECT_TRUE(listProcesses(m_root.filePath(QStringLiteral("absent")).toStdString()).empty());
 }
 
 } // namespace

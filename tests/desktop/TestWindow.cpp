@@ -86,15 +86,15 @@ int main(int argc, char **argv)
     }
     TestWindow window;
     if (parser.isSet(watchMouse)) {
-        services->setMouseHook([&](int, quint32 message, quintptr event) {
+        services->setMouseHook([&](int, std::uint32_t message, std::uintptr_t event) {
             services->postMessage(window.winId(), dialora::kFollowMessage, message, event);
         });
         services->setMessageHandler([](const dialora::PostedMessage &message) {
-            const QPoint position = dialora::mouseEventPosition(message.lParam);
+            const dialora::Point position = dialora::mouseEventPosition(message.lParam);
             printLine(QStringLiteral("mouse %1 %2 %3")
                           .arg(message.wParam)
-                          .arg(position.x())
-                          .arg(position.y()));
+                          .arg(position.x)
+                          .arg(position.y));
         });
     }
     window.setWindowTitle(parser.positionalArguments().value(0));
@@ -111,7 +111,8 @@ int main(int argc, char **argv)
     if (parser.isSet(messageBox)) {
         // Once the window is up, so that the box comes second, as in the program.
         QTimer::singleShot(0, &window, [&] {
-            services->messageBox(parser.value(messageBox), parser.value(boxTitle));
+            services->messageBox(parser.value(messageBox).toStdString(),
+                                 parser.value(boxTitle).toStdString());
             printLine(QStringLiteral("dismissed"));
         });
     }

@@ -24,6 +24,11 @@ static void PrintTo(const QString &text, std::ostream *stream)
 
 namespace dialora {
 
+static void PrintTo(const Rect &rect, std::ostream *stream)
+{
+    *stream << '[' << rect.x << ", " << rect.y << ' ' << rect.width << 'x' << rect.height << ']';
+}
+
 static void PrintTo(const WindowRect &rect, std::ostream *stream)
 {
     *stream << '[' << rect.left << ", " << rect.top << " - " << rect.right << ", " << rect.bottom
@@ -42,6 +47,11 @@ QString uniqueTitle(const QString &base)
 {
     return QStringLiteral("%1 %2").arg(base).arg(QRandomGenerator::global()->generate(), 8, 16,
                                                  QLatin1Char('0'));
+}
+
+bool isListed(const std::vector<WindowHandle> &windows, WindowHandle window)
+{
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 WindowRect toWindowRect(const QRect &rect)
@@ -108,7 +118,7 @@ protected:
             process ? waitForLine(*process, QStringLiteral("ready ")) : std::nullopt;
         const WindowHandle window = ready ? ready->section(u' ', 1).toUInt() : 0;
         if (window == 0
-            || !waitUntil([&] { return m_services->topLevelWindows().contains(window); }))
+            || !waitUntil([&] { return isListed(m_services->topLevelWindows(), window); }))
             return {process, 0};
         return {process, window};
     }
@@ -142,9 +152,12 @@ TEST_P(X11DesktopServicesTest, ListsClientWindowsFromTheTopOfTheStack)
     ASSERT_NE(first.window, 0u);
     ASSERT_NE(second.window, 0u);
     const auto isAbove = [this](WindowHandle window, WindowHandle other) {
-        const QList<WindowHandle> windows = m_services->topLevelWindows();
-        return windows.contains(window) && windows.contains(other)
-            && windows.indexOf(window) < windows.indexOf(other);
+        const std::vector<WindowHandle> windows = m_services->topLevelWindows();
+        const auto place = [&](WindowHandle w) {
+            return std::find(windows.begin(), windows.end(), w);
+        };
+        return place(window) != windows.end() && place(other) != windows.end()
+            && place(window) < place(other);
     };
     // A window manager stacks frames and takes raise requests through activation. Where it
     // puts a new window depends on focus rules, so both windows are raised in turn.
@@ -185,8 +198,8 @@ TEST_P(X11DesktopServicesTest, HiddenWindowIsFoundButNotVisible)
 
     EXPECT_FALSE(m_services->isWindowVisible(hidden.window));
     EXPECT_TRUE(m_services->isWindowVisible(shown.window));
-    EXPECT_TRUE(m_services->topLevelWindows().contains(hidden.window));
-    EXPECT_EQ(m_services->findWindow(hiddenTitle), hidden.window);
+    EXPECT_TRUE(isListed(m_services->topLevelWindows(), hidden.window));
+    EXPECT_EQ(m_services->findWindow(hiddenTitle.toStdString()), hidden.window);
 }
 
 TEST_P(X11DesktopServicesTest, TitlesKeepNonAsciiText)
@@ -195,8 +208,8 @@ TEST_P(X11DesktopServicesTest, TitlesKeepNonAsciiText)
     const TestWindow shown = startWindow(title);
     ASSERT_NE(shown.window, 0u);
 
-    EXPECT_EQ(m_services->windowTitle(shown.window), title);
-    EXPECT_EQ(m_services->findWindow(title), shown.window);
+    EXPECT_EQ(QString::fromStdString(m_services->windowTitle(shown.window)), title);
+    EXPECT_EQ(m_services->findWindow(title.toStdString()), shown.window);
 }
 
 TEST_P(X11DesktopServicesTest, TitleFallsBackToLatin1WmName)
@@ -213,8 +226,8 @@ TEST_P(X11DesktopServicesTest, TitleFallsBackToLatin1WmName)
     ASSERT_TRUE(xprop(shown.window, {QStringLiteral("WM_NAME")})
                     .output.startsWith(QStringLiteral("WM_NAME(STRING)")));
 
-    EXPECT_EQ(m_services->windowTitle(shown.window), title);
-    EXPECT_EQ(m_services->findWindow(title), shown.window);
+    EXPECT_EQ(QString::fromStdString(m_services->windowTitle(shown.window)), title);
+    EXPECT_EQ(m_services->findWindow(title.toStdString()), shown.window);
 }
 
 TEST_P(X11DesktopServicesTest, FindWindowWantsTheExactTitle)
@@ -227,9 +240,9 @@ TEST_P(X11DesktopServicesTest, FindWindowWantsTheExactTitle)
                                   u' ' + title, uniqueTitle(QStringLiteral("Missing"))};
     for (const QString &nearMiss : nearMisses) {
         SCOPED_TRACE(nearMiss.toStdString());
-        EXPECT_EQ(m_services->findWindow(nearMiss), 0u);
+        EXPECT_EQ(m_services->findWindow(nearMiss.toStdString()), 0u);
     }
-    EXPECT_EQ(m_services->findWindow(title), shown.window);
+    EXPECT_EQ(m_services->findWindow(title.toStdString()), shown.window);
 }
 
 TEST_P(X11DesktopServicesTest, EmptyTitleFindsAnUntitledWindow)
@@ -240,10 +253,10 @@ TEST_P(X11DesktopServicesTest, EmptyTitleFindsAnUntitledWindow)
     removeProperty(untitled.window, QStringLiteral("_NET_WM_NAME"));
     removeProperty(untitled.window, QStringLiteral("WM_NAME"));
 
-    const WindowHandle found = m_services->findWindow(QString());
+    const WindowHandle found = m_services->findWindow(std::string());
     EXPECT_NE(found, 0u);
-    EXPECT_TRUE(m_services->topLevelWindows().contains(found));
-    EXPECT_EQ(m_services->windowTitle(found), QString());
+    EXPECT_TRUE(isListed(m_services->topLevelWindows(), found));
+    EXPECT_EQ(m_services->windowTitle(found), "");
 }
 
 TEST_P(X11DesktopServicesTest, WindowRectIsTheOuterFrame)
@@ -327,7 +340,7 @@ TEST_P(X11DesktopServicesTest, MinimizedWindowStaysVisibleAndAnUnmappedOneIsNot)
         }));
         EXPECT_TRUE(hiddenByTheManager());
         EXPECT_TRUE(m_services->isWindowVisible(shown.window)) << "minimised";
-        EXPECT_EQ(m_services->findWindow(title), shown.window);
+        EXPECT_EQ(m_services->findWindow(title.toStdString()), shown.window);
         // The manager shrinks the frame away over a few steps; once it has hidden the frame,
         // the window stands where it was.
         EXPECT_TRUE(waitUntil([&] {
@@ -347,8 +360,8 @@ TEST_P(X11DesktopServicesTest, MinimizedWindowStaysVisibleAndAnUnmappedOneIsNot)
                                windowId(shown.window)})
                     .succeeded());
     EXPECT_TRUE(waitUntil([&] { return !m_services->isWindowVisible(shown.window); }));
-    EXPECT_TRUE(m_services->topLevelWindows().contains(shown.window));
-    EXPECT_EQ(m_services->findWindow(title), shown.window);
+    EXPECT_TRUE(isListed(m_services->topLevelWindows(), shown.window));
+    EXPECT_EQ(m_services->findWindow(title.toStdString()), shown.window);
 }
 
 TEST_P(X11DesktopServicesTest, VanishedWindowGivesNothing)
@@ -357,32 +370,32 @@ TEST_P(X11DesktopServicesTest, VanishedWindowGivesNothing)
     const TestWindow gone = startWindow(title);
     ASSERT_NE(gone.window, 0u);
     m_session->stopProcess(gone.process);
-    ASSERT_TRUE(waitUntil([&] { return !m_services->topLevelWindows().contains(gone.window); }));
-    EXPECT_EQ(m_services->findWindow(title), 0u);
+    ASSERT_TRUE(waitUntil([&] { return !isListed(m_services->topLevelWindows(), gone.window); }));
+    EXPECT_EQ(m_services->findWindow(title.toStdString()), 0u);
 
     // 0 is "no window"; to X it can also mean the window under the pointer.
     for (const WindowHandle missing : {gone.window, WindowHandle(0)}) {
         SCOPED_TRACE(missing);
         EXPECT_EQ(m_services->windowRect(missing), std::nullopt);
-        EXPECT_EQ(m_services->windowTitle(missing), QString());
+        EXPECT_EQ(m_services->windowTitle(missing), "");
         EXPECT_EQ(m_services->windowProcessId(missing), 0u);
         EXPECT_FALSE(m_services->isWindowVisible(missing));
         EXPECT_FALSE(m_services->moveWindow(missing, {10, 10, 200, 200}));
         EXPECT_FALSE(m_services->postMessage(missing, kFollowMessage, 1, 2));
     }
     // The connection survived the errors.
-    EXPECT_EQ(m_services->screenGeometry(), QRect(0, 0, 1280, 1024));
+    EXPECT_EQ(m_services->screenGeometry(), (Rect{0, 0, 1280, 1024}));
 }
 
 // The display is 1280 x 1024; xrandr lays monitors over it as a user's settings would.
 TEST_P(X11DesktopServicesTest, ScreenGeometryIsThePrimaryMonitor)
 {
-    EXPECT_EQ(m_services->screenGeometry(), QRect(0, 0, 1280, 1024)) << "one monitor";
+    EXPECT_EQ(m_services->screenGeometry(), (Rect{0, 0, 1280, 1024})) << "one monitor";
 
     const struct {
         const char *label;
         QList<QStringList> xrandr;
-        QRect primary;
+        Rect primary;
     } layouts[] = {
         {"the monitor showing the primary output",
          {{"--setmonitor", "A", "800/0x600/0+0+0", "screen"},
@@ -462,22 +475,20 @@ TEST_P(X11DesktopServicesTest, WindowHasTitleFollowsTheWindow)
     const QString title = uniqueTitle(QStringLiteral("Watched"));
     const TestWindow watched = startWindow(title);
     ASSERT_NE(watched.window, 0u);
-    EXPECT_TRUE(m_services->windowHasTitle(watched.window, title));
-    EXPECT_FALSE(m_services->windowHasTitle(watched.window, title + u'x'));
+    EXPECT_TRUE(m_services->windowHasTitle(watched.window, title.toStdString()));
+    EXPECT_FALSE(m_services->windowHasTitle(watched.window, (title + u'x').toStdString()));
 
     ASSERT_TRUE(
         xprop(watched.window,
               {QStringLiteral("-f"), QStringLiteral("_NET_WM_NAME"), QStringLiteral("8u"),
                QStringLiteral("-set"), QStringLiteral("_NET_WM_NAME"), QStringLiteral("Renamed")})
             .succeeded());
-    EXPECT_TRUE(waitUntil(
-        [&] { return m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
-    EXPECT_FALSE(m_services->windowHasTitle(watched.window, title));
+    EXPECT_TRUE(waitUntil([&] { return m_services->windowHasTitle(watched.window, "Renamed"); }));
+    EXPECT_FALSE(m_services->windowHasTitle(watched.window, title.toStdString()));
 
     m_session->stopProcess(watched.process);
-    EXPECT_TRUE(waitUntil(
-        [&] { return !m_services->windowHasTitle(watched.window, QStringLiteral("Renamed")); }));
-    EXPECT_FALSE(m_services->windowHasTitle(0, QString()));
+    EXPECT_TRUE(waitUntil([&] { return !m_services->windowHasTitle(watched.window, "Renamed"); }));
+    EXPECT_FALSE(m_services->windowHasTitle(0, std::string()));
 }
 
 // The meter follows the host's window by its moves where it cannot see the mouse drag it.
@@ -488,7 +499,7 @@ TEST_P(X11DesktopServicesTest, MovesOfTheWatchedWindowAreToldFromTheEventLoop)
     ASSERT_NE(watched.window, 0u);
     ASSERT_NE(other.window, 0u);
     int told = 0;
-    m_services->windowHasTitle(watched.window, QString());
+    m_services->windowHasTitle(watched.window, std::string());
     m_services->setMoveHandler([&] { ++told; });
     const auto moveBy = [&](WindowHandle window, int dx) {
         const std::optional<WindowRect> rect = m_services->windowRect(window);
@@ -514,7 +525,7 @@ TEST_P(X11DesktopServicesTest, MovesOfTheWatchedWindowAreToldFromTheEventLoop)
         << "another window's move was told";
 
     // Asking about another window watches that one.
-    m_services->windowHasTitle(other.window, QString());
+    m_services->windowHasTitle(other.window, std::string());
     moveBy(watched.window, 40);
     EXPECT_FALSE(runEventLoopUntil([&] { return told > 0; }, std::chrono::milliseconds(500)))
         << "a window no longer watched was told of";
@@ -535,8 +546,8 @@ TEST_P(X11DesktopServicesTest, MessageBoxIsItsOwnWindowUntilDismissed)
     ASSERT_TRUE(waitUntil([&] { return m_services->isWindowVisible(box); }));
 
     EXPECT_NE(box, owner.window);
-    EXPECT_TRUE(m_services->topLevelWindows().contains(box));
-    EXPECT_EQ(m_services->findWindow(boxTitle), box);
+    EXPECT_TRUE(isListed(m_services->topLevelWindows(), box));
+    EXPECT_EQ(m_services->findWindow(boxTitle.toStdString()), box);
     EXPECT_EQ(m_services->windowProcessId(box), quint32(owner.process->processId()));
 
     ASSERT_TRUE(

@@ -24,7 +24,7 @@ protected:
     {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         client.OnDisconnect = [this] { ++disconnects; };
-        client.Open(QStringLiteral("127.0.0.1"), server.serverPort());
+        client.Open("127.0.0.1", server.serverPort());
         ASSERT_TRUE(
             pumpUntil([&] { return client.Connected() && server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();
@@ -64,10 +64,10 @@ TEST_F(ClientSocketTest, ReadsAreBoundedAndTakeTurnsWithOtherEvents)
 TEST_F(ClientSocketTest, PeerThatStopsReadingLosesTheLink)
 {
     peer->setReadBufferSize(1); // the peer's side takes no more than the system holds
-    const QByteArray request("RX00;");
+    const std::string request("RX00;");
     qint64 accepted = 0;
     for (int i = 0; i < 10'000'000 && client.SendText(request) >= 0; ++i) {
-        accepted += request.size();
+        accepted += qint64(request.size());
         if (i % 100 == 0)
             QCoreApplication::processEvents();
     }

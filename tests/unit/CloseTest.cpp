@@ -38,9 +38,9 @@ class CloseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        desktop.addProcess(100, QStringLiteral("ObrinRGX"));
-        desktop.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
-        desktop.addProcess(1000, QStringLiteral("Dialora"), 500);
+        desktop.addProcess(100, "ObrinRGX");
+        desktop.addWindow({10, 100, "Obrin RGX", true, {100, 50, 600, 400}});
+        desktop.addProcess(1000, "Dialora", 500);
         desktop.ownPid = 1000;
         file = QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx1"));
         folder = QFileInfo(file).path();
@@ -52,8 +52,9 @@ protected:
 
     bool boxSays(const QString &part) const
     {
-        return std::any_of(desktop.boxes.begin(), desktop.boxes.end(),
-                           [&](const auto &box) { return box.first.contains(part); });
+        return std::any_of(desktop.boxes.begin(), desktop.boxes.end(), [&](const auto &box) {
+            return box.first.find(part.toStdString()) != std::string::npos;
+        });
     }
 
     FakeDesktopServices desktop;

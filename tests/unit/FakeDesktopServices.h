@@ -2,9 +2,10 @@
 
 #include "platform/DesktopServices.h"
 
-#include <QPair>
-
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace dialora::test {
 
@@ -14,38 +15,38 @@ class FakeDesktopServices : public DesktopServices
 public:
     struct Window {
         WindowHandle handle = 0;
-        quint32 pid = 0;
-        QString title;
+        std::uint32_t pid = 0;
+        std::string title;
         bool visible = true;
         WindowRect rect;
     };
 
-    QList<ProcessEntry> processes;
-    quint32 ownPid = 0;                   // none of the processes unless a test says so
-    QList<Window> windows;                // top of the Z order first
-    QRect screen{0, 0, 1280, 1024};       // the primary monitor
-    QList<QPair<QString, QString>> boxes; // text, title
-    QList<PostedMessage> posted;
+    std::vector<ProcessEntry> processes;
+    std::uint32_t ownPid = 0;      // none of the processes unless a test says so
+    std::vector<Window> windows;   // top of the Z order first
+    Rect screen{0, 0, 1280, 1024}; // the primary monitor
+    std::vector<std::pair<std::string, std::string>> boxes; // text, title
+    std::vector<PostedMessage> posted;
 
-    void addProcess(quint32 pid, const QString &name, quint64 startTime = 0)
+    void addProcess(std::uint32_t pid, const std::string &name, std::uint64_t startTime = 0)
     {
-        processes.append({pid, {name}, startTime});
+        processes.push_back({pid, {name}, startTime});
     }
-    void addWindow(const Window &window) { windows.append(window); }
+    void addWindow(const Window &window) { windows.push_back(window); }
 
-    QList<ProcessEntry> processSnapshot() const override { return processes; }
-    quint32 currentProcessId() const override { return ownPid; }
-    QList<WindowHandle> topLevelWindows() const override
+    std::vector<ProcessEntry> processSnapshot() const override { return processes; }
+    std::uint32_t currentProcessId() const override { return ownPid; }
+    std::vector<WindowHandle> topLevelWindows() const override
     {
-        QList<WindowHandle> handles;
+        std::vector<WindowHandle> handles;
         for (const Window &w : windows)
-            handles.append(w.handle);
+            handles.push_back(w.handle);
         return handles;
     }
-    quint32 windowProcessId(WindowHandle window) const override { return find(window).pid; }
+    std::uint32_t windowProcessId(WindowHandle window) const override { return find(window).pid; }
     bool isWindowVisible(WindowHandle window) const override { return find(window).visible; }
-    QString windowTitle(WindowHandle window) const override { return find(window).title; }
-    WindowHandle findWindow(const QString &title) const override
+    std::string windowTitle(WindowHandle window) const override { return find(window).title; }
+    WindowHandle findWindow(const std::string &title) const override
     {
         ++calls.findWindow;
         for (const Window &w : windows) {
@@ -54,7 +55,7 @@ public:
         }
         return 0;
     }
-    bool windowHasTitle(WindowHandle window, const QString &title) override
+    bool windowHasTitle(WindowHandle window, const std::string &title) override
     {
         ++calls.windowHasTitle;
         return std::any_of(windows.cbegin(), windows.cend(),
@@ -80,19 +81,20 @@ public:
         return false;
     }
     void setMoveHandler(MoveHandler moved) override { moveHandler = std::move(moved); }
-    QRect screenGeometry() const override { return screen; }
-    void messageBox(const QString &text, const QString &title) override
+    Rect screenGeometry() const override { return screen; }
+    using DesktopServices::messageBox;
+    void messageBox(const std::string &text, const std::string &title) override
     {
-        boxes.append({text, title});
+        boxes.emplace_back(text, title);
     }
     // Any window of the fake desktop counts as the program's own.
-    bool postMessage(WindowHandle window, quint32 message, quintptr wParam,
-                     quintptr lParam) override
+    bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::uintptr_t lParam) override
     {
         if (!std::any_of(windows.cbegin(), windows.cend(),
                          [window](const Window &w) { return w.handle == window; }))
             return false;
-        posted.append({window, message, wParam, lParam});
+        posted.push_back({window, message, wParam, lParam});
         return true;
     }
     void setMessageHandler(MessageHandler handler) override { messageHandler = std::move(handler); }
@@ -101,9 +103,9 @@ public:
         mouseHook = std::move(hook);
         ++mouseHooksSet;
     }
-    bool openDocument(const QString &path) override
+    bool openDocument(const std::string &path) override
     {
-        openedDocuments.append(path);
+        openedDocuments.push_back(path);
         return documentsOpen;
     }
 
@@ -120,7 +122,7 @@ public:
     MoveHandler moveHandler;
     MouseHook mouseHook;
     int mouseHooksSet = 0;
-    QStringList openedDocuments;
+    std::vector<std::string> openedDocuments;
     bool documentsOpen = true;
 
 private:

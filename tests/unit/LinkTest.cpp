@@ -599,9 +599,9 @@ TEST_F(LinkTest, TicksWatchTheHostWindowWithoutSearching)
 // window from now on.
 TEST_F(LinkTest, HostWindowReplacedUnderTheSameTitleIsFoundAgain)
 {
-    FakeDesktopServices::Window replacement = desktop.desktop.windows.first();
+    FakeDesktopServices::Window replacement = desktop.desktop.windows.front();
     replacement.handle += 1000;
-    desktop.desktop.windows.first() = replacement;
+    desktop.desktop.windows.front() = replacement;
     silentTick();
     EXPECT_FALSE(meter->ClosingDone);
     EXPECT_EQ(meter->HostWindow, replacement.handle);
@@ -609,7 +609,7 @@ TEST_F(LinkTest, HostWindowReplacedUnderTheSameTitleIsFoundAgain)
 
 TEST_F(LinkTest, MeterClosesWhenTheHostWindowChangesItsTitle)
 {
-    desktop.desktop.windows.first().title = QStringLiteral("Obrin RGX - another title");
+    desktop.desktop.windows.front().title = "Obrin RGX - another title";
     silentTick();
     EXPECT_TRUE(meter->ClosingDone);
 }

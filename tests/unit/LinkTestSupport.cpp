@@ -120,9 +120,9 @@ void ScriptedHost::answerInOrder()
 
 MeterDesktop::MeterDesktop()
 {
-    desktop.addProcess(100, QStringLiteral("ObrinRGX"));
-    desktop.addProcess(200, QStringLiteral("Dialora"));
-    desktop.addWindow({kHostWindow, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+    desktop.addProcess(100, "ObrinRGX");
+    desktop.addProcess(200, "Dialora");
+    desktop.addWindow({kHostWindow, 100, "Obrin RGX", true, {100, 50, 600, 400}});
 }
 
 std::unique_ptr<TMainForm> connectMeter(FakeDesktopServices &desktop, quint16 port)

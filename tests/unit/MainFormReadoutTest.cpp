@@ -25,9 +25,9 @@ class ReadoutTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        desktop.addProcess(100, QStringLiteral("ObrinRGX"));
-        desktop.addProcess(200, QStringLiteral("Dialora"));
-        desktop.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+        desktop.addProcess(100, "ObrinRGX");
+        desktop.addProcess(200, "Dialora");
+        desktop.addWindow({10, 100, "Obrin RGX", true, {100, 50, 600, 400}});
         meter = std::make_unique<TMainForm>(desktop);
     }
     void TearDown() override { QLocale::setDefault(savedLocale); }

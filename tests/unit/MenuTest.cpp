@@ -32,15 +32,15 @@ class MenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        desktop.addProcess(100, QStringLiteral("ObrinRGX"));
-        desktop.addProcess(200, QStringLiteral("Dialora"));
-        desktop.addWindow({kHost, 100, QStringLiteral("Obrin RGX"), true, {400, 300, 900, 700}});
+        desktop.addProcess(100, "ObrinRGX");
+        desktop.addProcess(200, "Dialora");
+        desktop.addWindow({kHost, 100, "Obrin RGX", true, {400, 300, 900, 700}});
         meter = std::make_unique<TMainForm>(desktop);
         // The meter's own window as the desktop lists it, for the mouse hook's search.
-        desktop.addWindow({kMeter, 200, CaptionCopy, true, {}});
+        desktop.addWindow({kMeter, 200, CaptionCopy.toStdString(), true, {}});
     }
 
-    FakeDesktopServices::Window &host() { return desktop.windows.first(); }
+    FakeDesktopServices::Window &host() { return desktop.windows.front(); }
 
     FakeDesktopServices desktop;
     std::unique_ptr<TMainForm> meter;
@@ -157,7 +157,7 @@ TEST_F(MenuTest, ChoosingAnotherReceiverPollsItButKeepsTheIdentity)
     EXPECT_EQ(meter->KemSMeter1->Idx(), 3);
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Value(), QStringLiteral("RX3"));
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Color(), clLime);
-    EXPECT_EQ(meter->RequestText(), QByteArray("RX02;"));
+    EXPECT_EQ(meter->RequestText(), "RX02;");
     EXPECT_EQ(meter->RxName, QStringLiteral("Rx1"));
     EXPECT_EQ(meter->windowTitle(), QStringLiteral("Dialora_Rx1"));
     QStringList checked;
@@ -179,13 +179,14 @@ TEST_F(MenuTest, HelpOpensTheDocumentBesideTheProgramOrSaysItIsMissing)
     meter->HelpFile = QStringLiteral("no-such-help.html");
     meter->Items.Help1->trigger();
     ASSERT_EQ(desktop.boxes.size(), 1);
-    EXPECT_TRUE(desktop.boxes.first().first.contains(QStringLiteral("no-such-help.html")));
-    EXPECT_TRUE(desktop.openedDocuments.isEmpty());
+    EXPECT_NE(desktop.boxes.front().first.find("no-such-help.html"), std::string::npos);
+    EXPECT_TRUE(desktop.openedDocuments.empty());
 
     // The test program's own file stands in for a document that is there.
     meter->HelpFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     meter->Items.Help1->trigger();
-    EXPECT_EQ(desktop.openedDocuments, QStringList{QCoreApplication::applicationFilePath()});
+    EXPECT_EQ(desktop.openedDocuments,
+              std::vector{QCoreApplication::applicationFilePath().toStdString()});
     EXPECT_EQ(desktop.boxes.size(), 1);
 }
 
@@ -273,7 +274,7 @@ TEST_F(DragTest, GaugeEventsDriveTheDragAndOtherEventsPassUntouched)
 TEST_F(DragTest, WithoutAHostWindowTheOffsetStays)
 {
     meter->HostOffset = {7, 8};
-    desktop.windows.removeFirst();
+    desktop.windows.erase(desktop.windows.begin());
     meter->HostWindow = 0;
     drag({10, 10}, {50, 50});
     EXPECT_EQ(meter->HostOffset, Point(7, 8));
@@ -297,7 +298,7 @@ protected:
     void mouse(quint32 message, int times = 1)
     {
         for (int i = 0; i < times; ++i) {
-            desktop.mouseHook(0, message, mouseEventParameter(cursor));
+            desktop.mouseHook(0, message, mouseEventParameter({cursor.x(), cursor.y()}));
             for (const PostedMessage &posted : std::exchange(desktop.posted, {}))
                 desktop.messageHandler(posted);
         }
@@ -393,15 +394,15 @@ TEST_F(FollowTest, HookPostsOnlyToTheMetersOwnWindow)
 {
     desktop.mouseHook(0, 513, 77);
     ASSERT_EQ(desktop.posted.size(), 1);
-    EXPECT_EQ(desktop.posted.first().window, kMeter);
-    EXPECT_EQ(desktop.posted.first().message, kFollowMessage);
-    EXPECT_EQ(desktop.posted.first().wParam, 513u);
-    EXPECT_EQ(desktop.posted.first().lParam, 77u);
+    EXPECT_EQ(desktop.posted.front().window, kMeter);
+    EXPECT_EQ(desktop.posted.front().message, kFollowMessage);
+    EXPECT_EQ(desktop.posted.front().wParam, 513u);
+    EXPECT_EQ(desktop.posted.front().lParam, 77u);
     desktop.posted.clear();
     desktop.mouseHook(-1, 513, 0);
-    desktop.windows.removeLast();
+    desktop.windows.pop_back();
     desktop.mouseHook(0, 513, 0);
-    EXPECT_TRUE(desktop.posted.isEmpty());
+    EXPECT_TRUE(desktop.posted.empty());
 }
 
 // The press is handled after the pointer has gone on (the host's window manager has not yet
@@ -487,7 +488,7 @@ TEST_F(HostMoveTest, LockingKeepsTheDistanceOfThatMoment)
 
 TEST_F(HostMoveTest, HostWindowThatCannotBeReadMovesNothing)
 {
-    desktop.windows.removeFirst();
+    desktop.windows.erase(desktop.windows.begin());
     desktop.moveHandler();
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
 }
@@ -535,7 +536,7 @@ TEST_F(FollowTest, MetersWindowIsSearchedAgainOnlyWhenItsCaptionChanges)
     EXPECT_EQ(desktop.calls.findWindow, 1);
     const QString caption = CaptionCopy;
     CaptionCopy = QStringLiteral("Dialora_Rx3");
-    desktop.windows.last().title = CaptionCopy;
+    desktop.windows.back().title = CaptionCopy.toStdString();
     mouse(MouseMove, 5);
     EXPECT_EQ(desktop.calls.findWindow, 2);
     CaptionCopy = caption;

@@ -24,9 +24,9 @@ int main(int argc, char **argv)
     qputenv("APPDATA", appData.path().toLocal8Bit());
 
     test::FakeDesktopServices desktop;
-    desktop.addProcess(100, QStringLiteral("ObrinRGX"));
-    desktop.addProcess(200, QStringLiteral("Dialora"));
-    desktop.addWindow({10, 100, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+    desktop.addProcess(100, "ObrinRGX");
+    desktop.addProcess(200, "Dialora");
+    desktop.addWindow({10, 100, "Obrin RGX", true, {100, 50, 600, 400}});
     TMainForm meter(desktop);
     meter.RGXClient->Close();
     meter.tmrTick.stop();

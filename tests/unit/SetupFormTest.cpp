@@ -45,9 +45,8 @@ protected:
     QString text(QLabel *label) const { return label->text(); }
     int boxes(const char *text) const
     {
-        return int(
-            std::count_if(desktop.desktop.boxes.begin(), desktop.desktop.boxes.end(),
-                          [&](const auto &box) { return box.first == QLatin1String(text); }));
+        return int(std::count_if(desktop.desktop.boxes.begin(), desktop.desktop.boxes.end(),
+                                 [&](const auto &box) { return box.first == text; }));
     }
 
     // Typing into a field as the keyboard does: press and release of each character.
@@ -151,7 +150,7 @@ TEST_F(SetupFormTest, PortBoxOnEveryBadChange)
     EXPECT_EQ(boxes("Invalid ip port number!"), 1);
     type(dialog->edRGXIpPort, QStringLiteral("0"));
     EXPECT_EQ(boxes("Invalid ip port number!"), 2) << "70000, at the fifth digit";
-    EXPECT_EQ(desktop.desktop.boxes.last().second, QStringLiteral("Port number error!"));
+    EXPECT_EQ(desktop.desktop.boxes.back().second, "Port number error!");
     EXPECT_EQ(dialog->edRGXIpPort->text(), QStringLiteral("70000")) << "the text stays as typed";
 }
 

@@ -192,7 +192,7 @@ protected:
 TEST_P(KeptAddressTest, OpeningShowsEverythingElseAndNamesTheAddress)
 {
     EXPECT_EQ(reported.join(u'\n').toStdString(), "") << "an error was reported";
-    EXPECT_TRUE(desktop.boxes.isEmpty());
+    EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Rx3 Setup");
     EXPECT_EQ(dialog.edRGXIpPort->text().toStdString(), "7000");
     EXPECT_EQ(dialog.ScrollBar1->value(), 20);

@@ -31,17 +31,16 @@ class StartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        desktop.addProcess(1, QStringLiteral("init"));
-        desktop.addProcess(kHostPid, QStringLiteral("ObrinRGX"));
-        desktop.addWindow(
-            {kHostWindow, kHostPid, QStringLiteral("Obrin RGX"), true, {100, 50, 600, 400}});
+        desktop.addProcess(1, "init");
+        desktop.addProcess(kHostPid, "ObrinRGX");
+        desktop.addWindow({kHostWindow, kHostPid, "Obrin RGX", true, {100, 50, 600, 400}});
     }
 
     // Copies started one after another; this copy is the newest of them.
     void addCopies(int copies)
     {
         for (int i = 0; i < copies; ++i) {
-            desktop.addProcess(1000 + quint32(i), QStringLiteral("Dialora"), 500 + quint64(i));
+            desktop.addProcess(1000 + quint32(i), "Dialora", 500 + quint64(i));
             desktop.ownPid = 1000 + quint32(i);
         }
     }
@@ -55,7 +54,7 @@ protected:
 
 TEST_F(StartupTest, HostNotRunningShowsTheBoxThenEndsWithCodeOne)
 {
-    desktop.processes.removeIf([](const ProcessEntry &p) { return p.pid == kHostPid; });
+    std::erase_if(desktop.processes, [](const ProcessEntry &p) { return p.pid == kHostPid; });
     addCopies(1);
     try {
         start();
@@ -64,14 +63,14 @@ TEST_F(StartupTest, HostNotRunningShowsTheBoxThenEndsWithCodeOne)
         EXPECT_EQ(aborted.exitCode, 1);
     }
     ASSERT_EQ(desktop.boxes.size(), 1);
-    EXPECT_EQ(desktop.boxes.first().first, QStringLiteral("Obrin RGX is not running!"));
-    EXPECT_EQ(desktop.boxes.first().second, QStringLiteral("Obrin RGX software"));
+    EXPECT_EQ(desktop.boxes.front().first, "Obrin RGX is not running!");
+    EXPECT_EQ(desktop.boxes.front().second, "Obrin RGX software");
 }
 
 TEST_F(StartupTest, HostNameIsCaseSensitive)
 {
-    desktop.processes.removeIf([](const ProcessEntry &p) { return p.pid == kHostPid; });
-    desktop.addProcess(kHostPid, QStringLiteral("obrinrgx.exe"));
+    std::erase_if(desktop.processes, [](const ProcessEntry &p) { return p.pid == kHostPid; });
+    desktop.addProcess(kHostPid, "obrinrgx.exe");
     addCopies(1);
     EXPECT_THROW(start(), StartupAborted);
     EXPECT_EQ(desktop.boxes.size(), 1);
@@ -86,7 +85,7 @@ TEST_F(StartupTest, FifthCopyEndsWithCodeOneAndNoMessage)
     } catch (const StartupAborted &aborted) {
         EXPECT_EQ(aborted.exitCode, 1);
     }
-    EXPECT_TRUE(desktop.boxes.isEmpty());
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 struct IdentityCase {
@@ -95,7 +94,7 @@ struct IdentityCase {
     const char *label;
     std::optional<TColor> color; // nothing: the label keeps its design colour
     int idx;
-    QByteArray levelRequest;
+    std::string levelRequest;
 };
 
 class ReceiverIdentityTest : public StartupTest, public ::testing::WithParamInterface<IdentityCase>
@@ -119,7 +118,7 @@ TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
     EXPECT_EQ(form->KemSMeter1->Idx(), c.idx);
     EXPECT_EQ(form->RequestText(), c.levelRequest);
     EXPECT_TRUE(form->Needles.PeakResetDue);
-    EXPECT_TRUE(desktop.boxes.isEmpty());
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
 {
-    desktop.addProcess(200, QStringLiteral("ObrinRGX.exe"));
+    desktop.addProcess(200, "ObrinRGX.exe");
     // The second host's window lies above the first's.
-    desktop.windows.prepend({20, 200, QStringLiteral("Second host"), true, {0, 0, 10, 10}});
+    desktop.windows.insert(desktop.windows.begin(), {20, 200, "Second host", true, {0, 0, 10, 10}});
     addCopies(1);
     const auto form = start();
     EXPECT_EQ(form->HostPids, (QList<quint32>{kHostPid, 200}));
@@ -145,8 +144,9 @@ TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
 
 TEST_F(StartupTest, HostTitleComesFromTheTopmostVisibleWindowOfTheHost)
 {
-    desktop.windows.prepend({11, kHostPid, QStringLiteral("Hidden tool window"), false, {}});
-    desktop.windows.append({12, kHostPid, QStringLiteral("Lower window"), true, {}});
+    desktop.windows.insert(desktop.windows.begin(),
+                           {11, kHostPid, "Hidden tool window", false, {}});
+    desktop.windows.push_back({12, kHostPid, "Lower window", true, {}});
     addCopies(1);
     const auto form = start();
     EXPECT_EQ(form->HostTitle, QStringLiteral("Obrin RGX"));
@@ -154,8 +154,8 @@ TEST_F(StartupTest, HostTitleComesFromTheTopmostVisibleWindowOfTheHost)
 
 TEST_F(StartupTest, HostWithoutVisibleWindowGivesEmptyTitle)
 {
-    desktop.windows.first().visible = false;
-    desktop.addWindow({30, 7, QString(), true, {400, 300, 500, 350}});
+    desktop.windows.front().visible = false;
+    desktop.addWindow({30, 7, std::string(), true, {400, 300, 500, 350}});
     addCopies(1);
     const auto form = start();
     EXPECT_TRUE(form->HostTitle.isEmpty());
@@ -185,7 +185,7 @@ TEST_P(StartOrderTest, ReceiverIsTheCountOfCopiesStartedNoLater)
     const StartOrderCase &c = GetParam();
     QList<quint32> copyPids;
     for (const auto &[pid, startTime] : c.copies) {
-        desktop.addProcess(pid, QStringLiteral("Dialora"), startTime);
+        desktop.addProcess(pid, "Dialora", startTime);
         copyPids.append(pid);
     }
     desktop.ownPid = c.self;
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, FifthOfFiveCopiesStartedTogetherEndsWithCodeOne)
 {
     for (quint32 pid = 1000; pid < 1005; ++pid)
-        desktop.addProcess(pid, QStringLiteral("Dialora"), 100);
+        desktop.addProcess(pid, "Dialora", 100);
     desktop.ownPid = 1004;
     EXPECT_THROW(start(), StartupAborted);
     desktop.ownPid = 1003;
@@ -232,8 +232,8 @@ struct PlacementCase {
     const char *name;
     std::optional<WindowRect> host; // nothing: the host has no window
     QPoint expected;
-    Point storedOffset;             // host minus meter, as the settings file holds it
-    QRect screen{0, 0, 1280, 1024}; // the primary monitor
+    Point storedOffset;            // host minus meter, as the settings file holds it
+    Rect screen{0, 0, 1280, 1024}; // the primary monitor
 };
 
 class PlacementTest : public StartupTest, public ::testing::WithParamInterface<PlacementCase>
@@ -243,7 +243,7 @@ TEST_P(PlacementTest, BesideTheHostAndOnTheScreen)
 {
     const PlacementCase &c = GetParam();
     if (c.host)
-        desktop.windows.first().rect = *c.host;
+        desktop.windows.front().rect = *c.host;
     else
         desktop.windows.clear();
     desktop.screen = c.screen;
@@ -300,14 +300,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The primary monitor is a rectangle of the whole desktop, not always at its origin.
-constexpr QRect kPrimaryRightOfOrigin(1280, 0, 800, 600);
+constexpr Rect kPrimaryRightOfOrigin{1280, 0, 800, 600};
 
 INSTANTIATE_TEST_SUITE_P(
     PrimaryMonitors, PlacementTest,
     ::testing::Values(
         // 800 x 600 with a second monitor right of it: the meter stays on the primary one.
         PlacementCase{
-            "primaryOfTwo", WindowRect{850, 550, 1330, 850}, {537, 496}, {}, QRect(0, 0, 800, 600)},
+            "primaryOfTwo", WindowRect{850, 550, 1330, 850}, {537, 496}, {}, Rect{0, 0, 800, 600}},
         PlacementCase{
             "hostLeftOfAPrimaryRightOfTheOrigin", kHost, {1280, 200}, {}, kPrimaryRightOfOrigin},
         PlacementCase{"hostPastAPrimaryRightOfTheOrigin",
@@ -329,14 +329,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowRect{100, 100, 580, 400},
                       {-263, -104},
                       {},
-                      QRect(-800, -600, 800, 600)},
+                      Rect{-800, -600, 800, 600}},
         // Left edge first, then right: a meter wider and taller than the screen ends flush
         // with its right and bottom edges.
         PlacementCase{"screenSmallerThanTheMeter",
                       WindowRect{50, 50, 530, 350},
                       {-63, -4},
                       {},
-                      QRect(0, 0, 200, 100)}),
+                      Rect{0, 0, 200, 100}}),
     [](const ::testing::TestParamInfo<PlacementCase> &info) {
         return std::string(info.param.name);
     });
@@ -371,7 +371,7 @@ TEST_F(StartupTest, RepliesBeforeTheLinkStartNothing)
     form->ReceiveBytes("RX01-00000073.5;garbage;FX0100007074000;");
     form->ShowUnaskedReplies(); // what a tick's time later brings
     EXPECT_EQ(form->Cycle.CmdIndex, 0);
-    EXPECT_EQ(form->RequestText(), QByteArray("RX01;"));
+    EXPECT_EQ(form->RequestText(), "RX01;");
     EXPECT_FALSE(form->Cycle.LinkReady);
     EXPECT_FALSE(form->Cycle.RequestPending);
     EXPECT_EQ(form->Needles.LevelTarget, -73.5f);

@@ -2,71 +2,72 @@
 
 #include "numeric/Convert.h"
 
+#include <algorithm>
+
 namespace dialora::link {
 
-QByteArray BuildRequest(const QString &command, int idx)
+std::string BuildRequest(std::string_view command, int idx)
 {
-    return (command + u'0' + QString::number(idx - 1) + u';').toLatin1();
+    return std::string(command) + '0' + std::to_string(idx - 1) + ';';
 }
 
-bool FrameReply(QString &text)
+bool FrameReply(std::string &text)
 {
-    const qsizetype end = text.indexOf(u';');
-    const QString framed = end < 0 ? QString() : text.left(end);
-    if (framed.size() <= 4)
+    const std::size_t end = text.find(';');
+    if (end == std::string::npos || end <= 4)
         return false;
-    text = framed;
+    text.resize(end);
     return true;
 }
 
-bool SplitReply(QString &reply, int &field1, int &field2, QString &value)
+bool SplitReply(std::string &reply, int &field1, int &field2, std::string &value)
 {
+    const std::string_view text = reply;
     try {
-        const QString command = reply.left(2);
-        field1 = StrToInt(reply.mid(2, 1).toStdString());
-        field2 = StrToInt(reply.mid(3, 1).toStdString());
-        value = reply.mid(4);
-        reply = command;
-        return true;
+        field1 = StrToInt(text.substr(std::min<std::size_t>(2, text.size()), 1));
+        field2 = StrToInt(text.substr(std::min<std::size_t>(3, text.size()), 1));
     } catch (const ConvertError &) {
         return false;
     }
+    value = text.substr(4);
+    reply.resize(2);
+    return true;
 }
 
-std::optional<Reply> AcceptReply(QString text)
+std::optional<Reply> AcceptReply(std::string text)
 {
     Reply reply;
     if (!FrameReply(text) || !SplitReply(text, reply.field1, reply.field2, reply.value))
         return std::nullopt;
     if (reply.value.size() != kValueLength)
         return std::nullopt;
-    if (text == QLatin1String(kLevelCommand))
+    if (text == kLevelCommand)
         reply.kind = ReplyKind::Level;
-    else if (text == QLatin1String(kFrequencyCommand))
+    else if (text == kFrequencyCommand)
         reply.kind = ReplyKind::Frequency;
     else
         return std::nullopt;
     return reply;
 }
 
-std::optional<ReplyKind> FrameKind(QByteArrayView frame)
+std::optional<ReplyKind> FrameKind(std::string_view frame)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (frame.size() != kReplyLength || frame.indexOf(';') != kReplyLength - 1 || !isDigit(frame[2])
+    if (frame.size() != kReplyLength || frame.find(';') != kReplyLength - 1 || !isDigit(frame[2])
         || !isDigit(frame[3]))
         return std::nullopt;
-    if (frame.startsWith(kLevelCommand))
+    if (frame.starts_with(kLevelCommand))
         return ReplyKind::Level;
-    if (frame.startsWith(kFrequencyCommand))
+    if (frame.starts_with(kFrequencyCommand))
         return ReplyKind::Frequency;
     return std::nullopt;
 }
 
-std::optional<Reply> AcceptFrame(QByteArrayView frame)
+std::optional<Reply> AcceptFrame(std::string_view frame)
 {
     if (!FrameKind(frame))
         return std::nullopt;
-    return AcceptReply(QString::fromLatin1(frame));
+    return AcceptReply(std::string(frame));
 }
 
 } // namespace dialora::link

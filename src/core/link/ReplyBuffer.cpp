@@ -2,22 +2,22 @@
 
 namespace dialora::link {
 
-void ReplyBuffer::append(QByteArrayView bytes)
+void ReplyBuffer::append(std::string_view bytes)
 {
-    m_bytes.remove(0, m_taken);
+    m_bytes.erase(0, m_taken);
     m_taken = 0;
     m_bytes.append(bytes);
 }
 
-bool ReplyBuffer::takeReply(QByteArrayView &reply)
+bool ReplyBuffer::takeReply(std::string_view &reply)
 {
-    const qsizetype end = m_bytes.indexOf(';', m_taken);
-    if (end < 0) {
+    const std::size_t end = m_bytes.find(';', m_taken);
+    if (end == std::string::npos) {
         if (pendingSize() > kMaxPendingBytes)
             clear();
         return false;
     }
-    reply = QByteArrayView(m_bytes).sliced(m_taken, end + 1 - m_taken);
+    reply = std::string_view(m_bytes).substr(m_taken, end + 1 - m_taken);
     m_taken = end + 1;
     return true;
 }

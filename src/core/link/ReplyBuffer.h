@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace dialora::link {
 
@@ -14,19 +15,19 @@ class ReplyBuffer
 public:
     // Bytes without a ';' beyond this are dropped, so a peer that never ends a reply cannot
     // make the buffer grow without bound.
-    static constexpr qsizetype kMaxPendingBytes = 4096;
+    static constexpr std::size_t kMaxPendingBytes = 4096;
 
     // Adds the bytes of one read. The replies of the previous read must have been taken.
-    void append(QByteArrayView bytes);
+    void append(std::string_view bytes);
     // The next complete reply, valid until the next append or clear; false when none is left.
-    bool takeReply(QByteArrayView &reply);
+    bool takeReply(std::string_view &reply);
     void clear();
     // Bytes received and not yet handed out.
-    qsizetype pendingSize() const { return m_bytes.size() - m_taken; }
+    std::size_t pendingSize() const { return m_bytes.size() - m_taken; }
 
 private:
-    QByteArray m_bytes;
-    qsizetype m_taken = 0;
+    std::string m_bytes;
+    std::size_t m_taken = 0;
 };
 
 } // namespace dialora::link

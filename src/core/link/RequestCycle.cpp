@@ -2,7 +2,7 @@
 
 namespace dialora::link {
 
-TickWork RequestCycle::tick(quint32 elapsedMs, bool unfinishedBytes,
+TickWork RequestCycle::tick(std::uint32_t elapsedMs, bool unfinishedBytes,
                             const CycleIntervals &intervals)
 {
     TickWork work;
@@ -36,7 +36,7 @@ TickWork RequestCycle::tick(quint32 elapsedMs, bool unfinishedBytes,
 // late: it counts as lost half a second later, so that a host that dropped it does not stop
 // the cycle for good, while a host that is only late still answers before the next request
 // reaches it.
-void RequestCycle::waitForReply(quint32 elapsedMs, bool unfinishedBytes, TickWork &work)
+void RequestCycle::waitForReply(std::uint32_t elapsedMs, bool unfinishedBytes, TickWork &work)
 {
     ReplyAcc += elapsedMs;
     if (!RequestAbandoned && ReplyAcc >= kReplyTimeoutMs) {
@@ -52,9 +52,9 @@ void RequestCycle::waitForReply(quint32 elapsedMs, bool unfinishedBytes, TickWor
     }
 }
 
-QString RequestCycle::command() const
+std::string_view RequestCycle::command() const
 {
-    return QString::fromLatin1(CmdIndex == 0 ? kLevelCommand : kFrequencyCommand);
+    return CmdIndex == 0 ? kLevelCommand : kFrequencyCommand;
 }
 
 void RequestCycle::requestSent()

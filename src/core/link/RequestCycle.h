@@ -2,17 +2,16 @@
 
 #include "link/LinkProtocol.h"
 
-#include <QString>
-#include <QtGlobal>
-
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace dialora::link {
 
 // How often the tick's work falls due, in milliseconds.
 struct CycleIntervals {
-    quint32 readMs = 0;   // between level requests
-    quint32 needleMs = 0; // between needle steps
+    std::uint32_t readMs = 0;   // between level requests
+    std::uint32_t needleMs = 0; // between needle steps
 };
 
 // The work one tick leaves to the meter, in this order.
@@ -45,17 +44,17 @@ public:
     // and the reply, should it still come, may update the readout but starts nothing. Past
     // kReplyLostMs (at once when bytes without a ';' came) it counts as lost and the next
     // request may go out.
-    static constexpr quint32 kReplyTimeoutMs = 1000;
-    static constexpr quint32 kReplyLostMs = 1500;
+    static constexpr std::uint32_t kReplyTimeoutMs = 1000;
+    static constexpr std::uint32_t kReplyLostMs = 1500;
     // A lost or failed link is opened again this long after it went down, so that a host
     // whose server restarts is read again without the user, and a host that is away is asked
     // no more often than this.
-    static constexpr quint32 kReopenAfterMs = 2000;
+    static constexpr std::uint32_t kReopenAfterMs = 2000;
 
     // `unfinishedBytes`: bytes of a reply without its ';' are waiting.
-    TickWork tick(quint32 elapsedMs, bool unfinishedBytes, const CycleIntervals &intervals);
+    TickWork tick(std::uint32_t elapsedMs, bool unfinishedBytes, const CycleIntervals &intervals);
     // The command ("RX" or "FX") of the request that goes out next.
-    QString command() const;
+    std::string_view command() const;
     // The request for command() went out: its reply is owed from now.
     void requestSent();
 
@@ -78,21 +77,21 @@ public:
     // A tick may send the next level request.
     bool LinkReady = false;
     // Milliseconds since the last level request and needle step.
-    quint32 ReadAcc = 0;
-    quint32 NeedleAcc = 0;
+    std::uint32_t ReadAcc = 0;
+    std::uint32_t NeedleAcc = 0;
     // The host owes the reply to the request that went out last; ReplyAcc counts how long.
     // The host answers each request with one reply, in order, so the next reply it sends is
     // that one, and no further request goes out while it is owed.
     bool RequestPending = false;
     ReplyKind AwaitedReply = ReplyKind::Level;
-    quint32 ReplyAcc = 0;
+    std::uint32_t ReplyAcc = 0;
     bool RequestAbandoned = false;
     // The link is down (lost or failed, not yet opened again); DownAcc counts how long.
     bool LinkDown = false;
-    quint32 DownAcc = 0;
+    std::uint32_t DownAcc = 0;
 
 private:
-    void waitForReply(quint32 elapsedMs, bool unfinishedBytes, TickWork &work);
+    void waitForReply(std::uint32_t elapsedMs, bool unfinishedBytes, TickWork &work);
 };
 
 } // namespace dialora::link

@@ -1,17 +1,18 @@
 #include "platform/DesktopServices.h"
 
+#include <algorithm>
+
 namespace dialora {
 
-bool processRunsExecutable(const ProcessEntry &entry, const QString &exeName)
+bool processRunsExecutable(const ProcessEntry &entry, std::string_view exeName)
 {
-    static const QString windowsSuffix = QStringLiteral(".exe");
-    const QString nativeName =
-        exeName.endsWith(windowsSuffix) ? exeName.chopped(windowsSuffix.size()) : QString();
-    for (const QString &name : entry.exeNames) {
-        if (name == exeName || (!nativeName.isEmpty() && name == nativeName))
-            return true;
-    }
-    return false;
+    constexpr std::string_view windowsSuffix = ".exe";
+    const std::string_view nativeName = exeName.ends_with(windowsSuffix)
+        ? exeName.substr(0, exeName.size() - windowsSuffix.size())
+        : std::string_view();
+    return std::any_of(entry.exeNames.begin(), entry.exeNames.end(), [&](const std::string &name) {
+        return name == exeName || (!nativeName.empty() && name == nativeName);
+    });
 }
 
 } // namespace dialora

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QString>
-#include <QStringList>
+#include "geometry/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace dialora {
 
 // An opaque top-level window of the desktop; 0 means "no window".
-using WindowHandle = quint32;
+using WindowHandle = std::uint32_t;
 
 // A window's outer rectangle in screen pixels; right and bottom lie just outside it.
 struct WindowRect {
@@ -30,17 +30,17 @@ struct WindowRect {
 // one name; a program run through a loader (a Windows program under Wine) also carries the
 // name of its own executable as given on its command line.
 struct ProcessEntry {
-    quint32 pid = 0;
-    QStringList exeNames;
+    std::uint32_t pid = 0;
+    std::vector<std::string> exeNames; // UTF-8
     // When the process started, in clock ticks since boot; orders processes by their start.
-    quint64 startTime = 0;
+    std::uint64_t startTime = 0;
 };
 
 // The number of the private message that a copy's mouse hook posts to its own window.
-inline constexpr quint32 kFollowMessage = 1735;
+inline constexpr std::uint32_t kFollowMessage = 1735;
 
 // The mouse message numbers of the hook.
-enum MouseMessage : quint32 {
+enum MouseMessage : std::uint32_t {
     MouseMove = 512,
     LeftButtonDown = 513,
     LeftButtonUp = 514,
@@ -55,26 +55,28 @@ enum MouseMessage : quint32 {
 
 // The hook's event parameter: where the pointer was when the event happened, in screen
 // pixels. Reading the cursor later, when a message is handled, would give where it is by then.
-constexpr quintptr mouseEventParameter(QPoint position)
+constexpr std::uintptr_t mouseEventParameter(Point position)
 {
-    return quintptr(quint32(position.x())) | quintptr(quint64(quint32(position.y())) << 32);
+    return std::uintptr_t(std::uint32_t(position.x))
+        | std::uintptr_t(std::uint64_t(std::uint32_t(position.y)) << 32);
 }
 
-constexpr QPoint mouseEventPosition(quintptr parameter)
+constexpr Point mouseEventPosition(std::uintptr_t parameter)
 {
-    return {qint32(quint32(parameter)), qint32(quint32(quint64(parameter) >> 32))};
+    return {std::int32_t(std::uint32_t(parameter)),
+            std::int32_t(std::uint32_t(std::uint64_t(parameter) >> 32))};
 }
 
 struct PostedMessage {
     WindowHandle window = 0;
-    quint32 message = 0;
-    quintptr wParam = 0;
-    quintptr lParam = 0;
+    std::uint32_t message = 0;
+    std::uintptr_t wParam = 0;
+    std::uintptr_t lParam = 0;
 };
 
 // The operating-system services the main window calls directly: processes, top-level windows
 // of other programs, the cursor, message boxes and posted messages. The program uses the X11
-// implementation; unit tests hand the main window a fake.
+// implementation; unit tests hand the main window a fake. Texts are UTF-8.
 class DesktopServices
 {
 public:
@@ -82,21 +84,21 @@ public:
 
     // Every running process of this program's user, in the order the system lists them.
     // Processes that have ended but are not yet reaped (zombies) are not running.
-    virtual QList<ProcessEntry> processSnapshot() const = 0;
+    virtual std::vector<ProcessEntry> processSnapshot() const = 0;
     // The id of this program's own process.
-    virtual quint32 currentProcessId() const = 0;
+    virtual std::uint32_t currentProcessId() const = 0;
 
     // Top-level windows in Z order from the top, hidden ones included.
-    virtual QList<WindowHandle> topLevelWindows() const = 0;
-    virtual quint32 windowProcessId(WindowHandle window) const = 0;
+    virtual std::vector<WindowHandle> topLevelWindows() const = 0;
+    virtual std::uint32_t windowProcessId(WindowHandle window) const = 0;
     virtual bool isWindowVisible(WindowHandle window) const = 0;
-    virtual QString windowTitle(WindowHandle window) const = 0;
+    virtual std::string windowTitle(WindowHandle window) const = 0;
     // The first top-level window whose title equals `title` exactly, or 0.
-    virtual WindowHandle findWindow(const QString &title) const = 0;
+    virtual WindowHandle findWindow(const std::string &title) const = 0;
     // Whether `window` still exists and carries exactly `title`. Meant to be asked often: the
     // answer comes from the notices the window system sends about the window, so asking costs
     // no query while nothing changes.
-    virtual bool windowHasTitle(WindowHandle window, const QString &title) = 0;
+    virtual bool windowHasTitle(WindowHandle window, const std::string &title) = 0;
     // The outer rectangle (frame included) in screen pixels; nothing when it cannot be read.
     virtual std::optional<WindowRect> windowRect(WindowHandle window) const = 0;
     // Places the outer rectangle of another program's window.
@@ -111,18 +113,25 @@ public:
 
     // The primary monitor's rectangle in screen pixels. Screen pixels span all monitors, so
     // the primary one need not start at (0, 0).
-    virtual QRect screenGeometry() const = 0;
+    virtual Rect screenGeometry() const = 0;
 
     // A modal box with one OK button and no owner window; returns when it is dismissed.
-    virtual void messageBox(const QString &text, const QString &title) = 0;
+    virtual void messageBox(const std::string &text, const std::string &title) = 0;
+    // For callers that still hold their texts in the GUI toolkit's string type: anything that
+    // gives its UTF-8 as a std::string.
+    template <typename Text>
+    auto messageBox(const Text &text, const Text &title) -> decltype(void(text.toStdString()))
+    {
+        messageBox(text.toStdString(), title.toStdString());
+    }
 
     // Queues `message` to `window`, one of this program's own windows, for the handler set
     // with setMessageHandler, which receives it from the event loop. Gives false, and queues
     // nothing, for any other window: no other program can post this program a message, nor
     // the other way round. A mouse move queued right after another replaces it, so a burst of
     // motion is handled once, at its last position.
-    virtual bool postMessage(WindowHandle window, quint32 message, quintptr wParam,
-                             quintptr lParam) = 0;
+    virtual bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                             std::uintptr_t lParam) = 0;
     using MessageHandler = std::function<void(const PostedMessage &)>;
     virtual void setMessageHandler(MessageHandler handler) = 0;
 
@@ -134,15 +143,15 @@ public:
     // there is never more than one.
     // Whatever the hook posts for an event is handled before this program's own windows see
     // a button press that follows that event.
-    using MouseHook = std::function<void(int code, quint32 message, quintptr event)>;
+    using MouseHook = std::function<void(int code, std::uint32_t message, std::uintptr_t event)>;
     virtual void setMouseHook(MouseHook hook) = 0;
 
     // Opens a document in the desktop's viewer for its kind; false when that fails.
-    virtual bool openDocument(const QString &path) = 0;
+    virtual bool openDocument(const std::string &path) = 0;
 };
 
 // Whether `entry` runs the executable called `exeName`. Names compare case-sensitively; a
 // Windows name "X.exe" also matches a native executable "X".
-bool processRunsExecutable(const ProcessEntry &entry, const QString &exeName);
+bool processRunsExecutable(const ProcessEntry &entry, std::string_view exeName);
 
 } // namespace dialora

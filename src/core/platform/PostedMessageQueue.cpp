@@ -15,16 +15,16 @@ bool isMouseMove(const PostedMessage &message)
 
 bool PostedMessageQueue::post(const PostedMessage &message)
 {
-    const bool wasEmpty = m_messages.isEmpty();
-    if (isMouseMove(message) && !wasEmpty && isMouseMove(m_messages.constLast())
-        && m_messages.constLast().window == message.window)
-        m_messages.last() = message;
+    const bool wasEmpty = m_messages.empty();
+    if (isMouseMove(message) && !wasEmpty && isMouseMove(m_messages.back())
+        && m_messages.back().window == message.window)
+        m_messages.back() = message;
     else
-        m_messages.append(message);
+        m_messages.push_back(message);
     return wasEmpty;
 }
 
-QList<PostedMessage> PostedMessageQueue::takeAll()
+std::vector<PostedMessage> PostedMessageQueue::takeAll()
 {
     return std::exchange(m_messages, {});
 }

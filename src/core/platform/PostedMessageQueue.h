@@ -2,7 +2,7 @@
 
 #include "platform/DesktopServices.h"
 
-#include <QList>
+#include <vector>
 
 namespace dialora {
 
@@ -16,11 +16,11 @@ class PostedMessageQueue
 public:
     // True when the queue was empty before: the caller then arranges for it to be handled.
     bool post(const PostedMessage &message);
-    QList<PostedMessage> takeAll();
-    bool isEmpty() const { return m_messages.isEmpty(); }
+    std::vector<PostedMessage> takeAll();
+    bool isEmpty() const { return m_messages.empty(); }
 
 private:
-    QList<PostedMessage> m_messages;
+    std::vector<PostedMessage> m_messages;
 };
 
 } // namespace dialora

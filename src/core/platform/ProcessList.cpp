@@ -1,11 +1,12 @@
 #include "platform/ProcessList.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,22 +20,27 @@ struct DirCloser {
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
 
-std::optional<quint32> pidFromName(const char *name)
+// The whole of `text` as a decimal number, without sign or blanks.
+template <typename Number>
+std::optional<Number> numberFrom(std::string_view text)
 {
-    bool ok = false;
-    const quint32 pid = QByteArray(name).toUInt(&ok);
-    return ok ? std::optional<quint32>(pid) : std::nullopt;
+    Number number = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return number;
 }
 
-QList<quint32> pidsIn(const QString &procRoot)
+std::vector<std::uint32_t> pidsIn(const std::string &procRoot)
 {
-    QList<quint32> pids;
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(procRoot).constData()));
+    std::vector<std::uint32_t> pids;
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(procRoot.c_str()));
     if (!dir)
         return pids;
     while (const dirent *entry = ::readdir(dir.get())) {
-        if (const auto pid = pidFromName(entry->d_name))
-            pids.append(*pid);
+        if (const auto pid = numberFrom<std::uint32_t>(entry->d_name))
+            pids.push_back(*pid);
     }
     // The directory lists pids in no numeric order ("10" may come before "9").
     std::sort(pids.begin(), pids.end());
@@ -43,57 +49,66 @@ QList<quint32> pidsIn(const QString &procRoot)
 
 // A file's content; with a `terminator`, only up to there: a command line can be long and
 // only argv[0] is wanted.
-QByteArray readFile(const QByteArray &path, std::optional<char> terminator = std::nullopt)
+std::string readFile(const std::string &path, std::optional<char> terminator = std::nullopt)
 {
-    QByteArray data;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    std::string data;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return data;
     char buffer[1024];
-    while (!terminator || !data.contains(*terminator)) {
+    while (!terminator || data.find(*terminator) == std::string::npos) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
-        data.append(buffer, count);
+        data.append(buffer, std::size_t(count));
     }
     ::close(fd);
     return data;
 }
 
 // The start of a file up to the first `terminator`.
-QByteArray readFirstField(const QByteArray &path, char terminator)
+std::string readFirstField(const std::string &path, char terminator)
 {
-    const QByteArray data = readFile(path, terminator);
-    const qsizetype end = data.indexOf(terminator);
-    return end < 0 ? data : data.left(end);
+    std::string data = readFile(path, terminator);
+    data.resize(std::min(data.find(terminator), data.size()));
+    return data;
+}
+
+// The words of `text` between any whitespace.
+std::vector<std::string> wordsOf(std::string_view text)
+{
+    std::istringstream stream{std::string(text)};
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(std::move(word));
+    return words;
 }
 
 struct StatFields {
     char state = 0;
-    quint64 startTime = 0;
+    std::uint64_t startTime = 0;
 };
 
 // The state and the start time from the stat file, "pid (comm) state ppid ...". comm may hold
 // spaces, ')' and line breaks of its own, so the fields are counted from the last ')'.
-std::optional<StatFields> readStat(const QByteArray &pidDir)
+std::optional<StatFields> readStat(const std::string &pidDir)
 {
-    const QByteArray stat = readFile(pidDir + "/stat");
-    const qsizetype commEnd = stat.lastIndexOf(')');
-    if (commEnd < 0)
+    const std::string stat = readFile(pidDir + "/stat");
+    const std::size_t commEnd = stat.rfind(')');
+    if (commEnd == std::string::npos)
         return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(commEnd + 1).simplified().split(' ');
+    const std::vector<std::string> fields = wordsOf(std::string_view(stat).substr(commEnd + 1));
     // Indexes after comm: the state is the file's 3rd field, the start time its 22nd.
-    constexpr qsizetype stateIndex = 0;
-    constexpr qsizetype startTimeIndex = 22 - 3;
+    constexpr std::size_t stateIndex = 0;
+    constexpr std::size_t startTimeIndex = 22 - 3;
     if (fields.size() <= startTimeIndex || fields[stateIndex].size() != 1)
         return std::nullopt;
-    bool ok = false;
-    const quint64 startTime = fields[startTimeIndex].toULongLong(&ok);
-    if (!ok)
+    const auto startTime = numberFrom<std::uint64_t>(fields[startTimeIndex]);
+    if (!startTime)
         return std::nullopt;
-    return StatFields{fields[stateIndex].front(), startTime};
+    return StatFields{fields[stateIndex].front(), *startTime};
 }
 
 // A zombie ('Z') or dead ('X', 'x' on older kernels) process has ended; only its entry is left
@@ -106,83 +121,80 @@ bool hasEnded(char state)
 // The real user id from the status file's "Uid:" line (real, effective, saved, file system).
 // The owner of the process's folder would be the effective id, and root for any process that
 // is not dumpable, such as a set-user-id program.
-std::optional<quint32> readRealUserId(const QByteArray &pidDir)
+std::optional<std::uint32_t> readRealUserId(const std::string &pidDir)
 {
-    for (const QByteArray &line : readFile(pidDir + "/status").split('\n')) {
-        if (!line.startsWith("Uid:"))
+    std::istringstream status(readFile(pidDir + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("Uid:"))
             continue;
-        bool ok = false;
-        const quint32 uid = line.mid(4).simplified().split(' ').front().toUInt(&ok);
-        return ok ? std::optional<quint32>(uid) : std::nullopt;
+        const std::vector<std::string> ids = wordsOf(std::string_view(line).substr(4));
+        return ids.empty() ? std::nullopt : numberFrom<std::uint32_t>(ids.front());
     }
     return std::nullopt;
 }
 
-QByteArray readLink(const QByteArray &path)
+std::string readLink(const std::string &path)
 {
     char target[4096];
-    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
-    return length > 0 ? QByteArray(target, length) : QByteArray();
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, std::size_t(length)) : std::string();
 }
 
-QString lastPathPart(const QString &path, QStringView separators)
+std::string lastPathPart(const std::string &path, const char *separators)
 {
-    qsizetype start = 0;
-    for (const QChar separator : separators)
-        start = std::max(start, path.lastIndexOf(separator) + 1);
-    return path.mid(start);
+    const std::size_t lastSeparator = path.find_last_of(separators);
+    return lastSeparator == std::string::npos ? path : path.substr(lastSeparator + 1);
 }
 
-QString exeLinkName(const QByteArray &pidDir)
+std::string exeLinkName(const std::string &pidDir)
 {
     // The kernel marks an executable file removed since the start with this suffix.
-    static const QString deletedSuffix = QStringLiteral(" (deleted)");
-    QString target = QFile::decodeName(readLink(pidDir + "/exe"));
-    if (target.endsWith(deletedSuffix))
-        target.chop(deletedSuffix.size());
-    return lastPathPart(target, u"/");
+    constexpr std::string_view deletedSuffix = " (deleted)";
+    std::string target = readLink(pidDir + "/exe");
+    if (target.ends_with(deletedSuffix))
+        target.resize(target.size() - deletedSuffix.size());
+    return lastPathPart(target, "/");
 }
 
-QString argv0Name(const QByteArray &pidDir)
+std::string argv0Name(const std::string &pidDir)
 {
     // A Windows program run by a loader reports its Windows path here.
-    return lastPathPart(QFile::decodeName(readFirstField(pidDir + "/cmdline", '\0')), u"/\\");
+    return lastPathPart(readFirstField(pidDir + "/cmdline", '\0'), "/\\");
 }
 
-QString commName(const QByteArray &pidDir)
+std::string commName(const std::string &pidDir)
 {
-    return QFile::decodeName(readFirstField(pidDir + "/comm", '\n'));
+    return readFirstField(pidDir + "/comm", '\n');
 }
 
-QStringList exeNamesOf(const QByteArray &pidDir)
+std::vector<std::string> exeNamesOf(const std::string &pidDir)
 {
-    QStringList names;
-    for (const QString &name : {exeLinkName(pidDir), argv0Name(pidDir), commName(pidDir)}) {
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
+    std::vector<std::string> names;
+    for (std::string name : {exeLinkName(pidDir), argv0Name(pidDir), commName(pidDir)}) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
     }
     return names;
 }
 
 } // namespace
 
-quint32 currentUserId()
+std::uint32_t currentUserId()
 {
-    return quint32(::getuid());
+    return std::uint32_t(::getuid());
 }
 
-QList<ProcessEntry> listProcesses(const QString &procRoot, quint32 userId)
+std::vector<ProcessEntry> listProcesses(const std::string &procRoot, std::uint32_t userId)
 {
-    const QByteArray root = QFile::encodeName(procRoot);
-    QList<ProcessEntry> processes;
-    for (const quint32 pid : pidsIn(procRoot)) {
-        const QByteArray pidDir = root + '/' + QByteArray::number(pid);
+    std::vector<ProcessEntry> processes;
+    for (const std::uint32_t pid : pidsIn(procRoot)) {
+        const std::string pidDir = procRoot + '/' + std::to_string(pid);
         const std::optional<StatFields> stat = readStat(pidDir);
         if (!stat || hasEnded(stat->state) || readRealUserId(pidDir) != userId)
             continue;
-        QStringList names = exeNamesOf(pidDir);
-        if (!names.isEmpty())
-            processes.append({pid, std::move(names), stat->startTime});
+        std::vector<std::string> names = exeNamesOf(pidDir);
+        if (!names.empty())
+            processes.push_back({pid, std::move(names), stat->startTime});
     }
     return processes;
 }

@@ -8,15 +8,15 @@ namespace {
 
 constexpr WindowHandle kWindow = 7;
 
-PostedMessage mouse(quint32 message, QPoint at)
+PostedMessage mouse(std::uint32_t message, Point at)
 {
     return {kWindow, kFollowMessage, message, mouseEventParameter(at)};
 }
 
 struct QueueCase {
     const char *name;
-    QList<PostedMessage> posted;
-    QList<PostedMessage> queued;
+    std::vector<PostedMessage> posted;
+    std::vector<PostedMessage> queued;
 };
 
 class PostedMessageQueueTest : public ::testing::TestWithParam<QueueCase>
@@ -27,9 +27,9 @@ TEST_P(PostedMessageQueueTest, MotionInARowIsHandledOnceAtItsLastPosition)
     PostedMessageQueue queue;
     for (const PostedMessage &message : GetParam().posted)
         queue.post(message);
-    const QList<PostedMessage> queued = queue.takeAll();
+    const std::vector<PostedMessage> queued = queue.takeAll();
     ASSERT_EQ(queued.size(), GetParam().queued.size());
-    for (qsizetype i = 0; i < queued.size(); ++i) {
+    for (std::size_t i = 0; i < queued.size(); ++i) {
         EXPECT_EQ(queued[i].wParam, GetParam().queued[i].wParam) << i;
         EXPECT_EQ(mouseEventPosition(queued[i].lParam),
                   mouseEventPosition(GetParam().queued[i].lParam))

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace dialora;
 
 namespace {
 
 struct MatchCase {
-    QStringList names;
+    std::vector<std::string> names;
     const char *exe;
     bool matches;
 };
@@ -18,7 +21,7 @@ class ProcessMatchTest : public ::testing::TestWithParam<MatchCase>
 TEST_P(ProcessMatchTest, ComparesWholeNamesCaseSensitively)
 {
     const MatchCase &c = GetParam();
-    EXPECT_EQ(processRunsExecutable({1, c.names}, QString::fromLatin1(c.exe)), c.matches);
+    EXPECT_EQ(processRunsExecutable({1, c.names}, c.exe), c.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(

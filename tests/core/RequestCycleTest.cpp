@@ -3,17 +3,16 @@
 
 #include "link/RequestCycle.h"
 
-#include <QList>
-
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace dialora::link;
 
 namespace {
 
-constexpr quint32 kTickMs = 10;
+constexpr std::uint32_t kTickMs = 10;
 // The default intervals: a level request every 20 ms, a needle step every 50 ms.
 constexpr CycleIntervals kIntervals{20, 50};
 
@@ -53,21 +52,21 @@ protected:
 
 TEST_F(RequestCycleTest, LevelThenFrequencyThenTheNextLevelOnTheReadInterval)
 {
-    EXPECT_EQ(cycle.command(), QStringLiteral("RX"));
+    EXPECT_EQ(cycle.command(), "RX");
     EXPECT_EQ(tickUntilSent(), 2) << "20 ms after connecting";
     EXPECT_EQ(cycle.AwaitedReply, ReplyKind::Level);
     EXPECT_FALSE(cycle.LinkReady) << "no second request while the first is owed";
 
     answerLevelAndFollowUp();
     EXPECT_EQ(cycle.CmdIndex, 1);
-    EXPECT_EQ(cycle.command(), QStringLiteral("FX"));
+    EXPECT_EQ(cycle.command(), "FX");
     EXPECT_EQ(cycle.AwaitedReply, ReplyKind::Frequency);
     EXPECT_FALSE(tick().sendRequest) << "the frequency reply is owed";
 
     EXPECT_EQ(cycle.answer(ReplyKind::Frequency), AnswerUse::Show);
     EXPECT_FALSE(cycle.RequestPending);
     EXPECT_TRUE(cycle.LinkReady);
-    EXPECT_EQ(cycle.command(), QStringLiteral("RX"));
+    EXPECT_EQ(cycle.command(), "RX");
     // The read interval runs from the level request: one tick of it has passed.
     EXPECT_EQ(tickUntilSent(), 1);
     EXPECT_EQ(cycle.AwaitedReply, ReplyKind::Level);
@@ -84,12 +83,12 @@ TEST_F(RequestCycleTest, ADueRequestIsAskedForOnce)
 
 TEST_F(RequestCycleTest, NeedlesStepOnTheirOwnInterval)
 {
-    QList<int> stepTicks;
+    std::vector<int> stepTicks;
     for (int t = 1; t <= 20; ++t) {
         if (tick().moveNeedles)
-            stepTicks.append(t);
+            stepTicks.push_back(t);
     }
-    EXPECT_EQ(stepTicks, (QList<int>{5, 10, 15, 20}));
+    EXPECT_EQ(stepTicks, (std::vector<int>{5, 10, 15, 20}));
 }
 
 struct UnaskedCase {
@@ -175,7 +174,7 @@ TEST_P(ReplyTimeOutTest, GivenUpThenLost)
         if (!cycle.RequestPending) {
             lostTick = t;
             EXPECT_TRUE(work.sendRequest) << "the read interval is long over";
-            EXPECT_EQ(cycle.command(), QStringLiteral("RX"));
+            EXPECT_EQ(cycle.command(), "RX");
         } else {
             EXPECT_FALSE(work.sendRequest) << "tick " << t;
             EXPECT_EQ(cycle.RequestAbandoned, abandonTick != 0) << "tick " << t;
@@ -208,7 +207,7 @@ TEST_F(RequestCycleTest, ALateReplyIsShownAndStartsNothing)
     EXPECT_TRUE(cycle.LinkReady);
     EXPECT_EQ(cycle.CmdIndex, 0);
     EXPECT_TRUE(tick().sendRequest);
-    EXPECT_EQ(cycle.command(), QStringLiteral("RX"));
+    EXPECT_EQ(cycle.command(), "RX");
 }
 
 // A request that goes out restarts the wait, whatever the one before it came to.
@@ -246,7 +245,7 @@ TEST_F(RequestCycleTest, ALostLinkSendsNothingUntilItConnectsAgain)
     EXPECT_FALSE(cycle.answers(ReplyKind::Level)) << "nothing is owed on the new link";
     cycle.linkConnected();
     EXPECT_TRUE(tick().sendRequest);
-    EXPECT_EQ(cycle.command(), QStringLiteral("RX"));
+    EXPECT_EQ(cycle.command(), "RX");
 }
 
 // Opening the link again while a reply is owed: the reply is owed no more.
@@ -265,19 +264,19 @@ TEST_F(RequestCycleTest, OpeningTheLinkForgetsTheOwedReply)
 TEST_F(RequestCycleTest, ADownLinkIsOpenedAgainEveryTwoSeconds)
 {
     const auto reopenTicks = [&](int ticks) {
-        QList<int> due;
+        std::vector<int> due;
         for (int t = 1; t <= ticks; ++t) {
             if (tick().reopenLink) {
-                due.append(t);
+                due.push_back(t);
                 cycle.linkOpening();
                 cycle.linkLost(); // the opening fails at once
             }
         }
         return due;
     };
-    EXPECT_EQ(reopenTicks(300), QList<int>{}) << "the link is up";
+    EXPECT_EQ(reopenTicks(300), std::vector<int>{}) << "the link is up";
     cycle.linkLost();
-    EXPECT_EQ(reopenTicks(650), (QList<int>{200, 400, 600}));
+    EXPECT_EQ(reopenTicks(650), (std::vector<int>{200, 400, 600}));
     cycle.linkOpening();
     EXPECT_FALSE(cycle.LinkDown);
     for (int t = 0; t < 300; ++t)
