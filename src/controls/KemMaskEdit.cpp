@@ -1,6 +1,7 @@
 #include "controls/KemMaskEdit.h"
 
 #include "numeric/Convert.h"
+#include "setup/MaskEditRules.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -36,6 +37,33 @@ struct CaretState {
     }
 };
 
+EditKey editKeyOf(int key)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return EditKey::Digit;
+    switch (key) {
+    case Qt::Key_Period:
+        return EditKey::Period;
+    case Qt::Key_Space:
+        return EditKey::Space;
+    case Qt::Key_Backspace:
+        return EditKey::Backspace;
+    case Qt::Key_Delete:
+        return EditKey::Delete;
+    default:
+        return EditKey::Other;
+    }
+}
+
+KeyStroke keyStrokeOf(const QKeyEvent &event)
+{
+    const int key = event.key();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return {editKeyOf(key), key >= Qt::Key_0 && key <= Qt::Key_9 ? char(key) : char(0),
+            modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
+            modifiers.testFlag(Qt::ControlModifier)};
+}
+
 } // namespace
 
 TKemMaskEdit::TKemMaskEdit(QWidget *parent)
@@ -66,28 +94,53 @@ QString TKemMaskEdit::MaskedText() const
 
 qint64 TKemMaskEdit::ConvertStr(const QString &text)
 {
-    QString digits = text;
-    digits.replace(u' ', u'0');
-    digits.remove(u'.');
-    return StrToInt64(digits.toStdString());
+    return MaskEditRules::ConvertStr(text.toStdString());
 }
 
 QString TKemMaskEdit::ConvertValToFormattedStr(quint64 value)
 {
-    QStringList groups;
-    for (int i = 0; i < 4; ++i) {
-        groups.prepend(QStringLiteral("%1").arg(value % 1000, 3, 10, QLatin1Char('0')));
-        value /= 1000;
-    }
-    return groups.join(u'.');
+    return QString::fromStdString(MaskEditRules::FormattedText(value));
 }
 
 void TKemMaskEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Backspace)
-        return;
     const QScopedValueRollback pressing(m_keyPressing, true);
-    QLineEdit::keyPressEvent(event);
+    const std::optional<MaskEditState> next = MaskEditRules::KeyDown(State(), keyStrokeOf(*event));
+    if (!next) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    Show(*next);
+    event->accept();
+}
+
+MaskEditState TKemMaskEdit::State() const
+{
+    MaskEditState state{MaskedText().toStdString(), cursorPosition(), cursorPosition()};
+    if (hasSelectedText()) {
+        const int start = selectionStart();
+        const int end = start + selectionLength();
+        state.anchor = state.caret == start ? end : start;
+    }
+    return state;
+}
+
+void TKemMaskEdit::Show(const MaskEditState &state)
+{
+    const std::string shown = MaskedText().toStdString();
+    for (int position = 0; position < int(state.text.size()); ++position) {
+        if (shown[position] == state.text[position])
+            continue;
+        setCursorPosition(position);
+        if (state.text[position] == ' ')
+            del();
+        else
+            insert(QString(QChar(state.text[position])));
+    }
+    if (state.anchor == state.caret)
+        setCursorPosition(state.caret);
+    else
+        setSelection(state.anchor, state.caret - state.anchor);
 }
 
 void TKemMaskEdit::keyReleaseEvent(QKeyEvent *event)
