@@ -1,5 +1,6 @@
 #include "controls/EditIPAddr.h"
 
+#include "controls/EditKeyEvent.h"
 #include "link/IPAddrUtils.h"
 #include "platform/ErrorReport.h"
 #include "setup/IPAddrEditRules.h"
@@ -50,41 +51,6 @@ int mainKeyOf(const QKeyEvent &event)
     if (keypad && (event.key() == Qt::Key_Comma || event.key() == Qt::Key_Period))
         return Qt::Key_Period;
     return event.key();
-}
-
-EditKey editKeyOf(int key)
-{
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return EditKey::Digit;
-    switch (key) {
-    case Qt::Key_Period:
-        return EditKey::Period;
-    case Qt::Key_Space:
-        return EditKey::Space;
-    case Qt::Key_Left:
-        return EditKey::Left;
-    case Qt::Key_Right:
-        return EditKey::Right;
-    case Qt::Key_Backspace:
-        return EditKey::Backspace;
-    case Qt::Key_Delete:
-        return EditKey::Delete;
-    case Qt::Key_Shift:
-        return EditKey::Shift;
-    case Qt::Key_Control:
-        return EditKey::Control;
-    default:
-        return EditKey::Other;
-    }
-}
-
-KeyStroke keyStrokeOf(const QKeyEvent &event)
-{
-    const int key = mainKeyOf(event);
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    return {editKeyOf(key), key >= Qt::Key_0 && key <= Qt::Key_9 ? char(key) : char(0),
-            modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
-            modifiers.testFlag(Qt::ControlModifier)};
 }
 
 } // namespace
@@ -240,8 +206,9 @@ void CEditIPAddr::TripletEvent(int index, const QEvent &event)
 void CEditIPAddr::TripletKeyDown(int index, const QKeyEvent &event)
 {
     const IPAddrEditState before = State(index);
-    const IPAddrEditRules::KeyResult result = IPAddrEditRules::KeyDown(
-        before, keyStrokeOf(event), QApplication::mouseButtons().testFlag(Qt::LeftButton));
+    const IPAddrEditRules::KeyResult result =
+        IPAddrEditRules::KeyDown(before, KeyStrokeOf(mainKeyOf(event), event.modifiers()),
+                                 QApplication::mouseButtons().testFlag(Qt::LeftButton));
     if (result.state != before)
         Show(result.state);
     // The key still reaches this triplet (a moving caret is wanted); whether it may change the

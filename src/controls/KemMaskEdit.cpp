@@ -1,6 +1,6 @@
 #include "controls/KemMaskEdit.h"
 
-#include "numeric/Convert.h"
+#include "controls/EditKeyEvent.h"
 #include "setup/MaskEditRules.h"
 
 #include <QKeyEvent>
@@ -36,33 +36,6 @@ struct CaretState {
         }
     }
 };
-
-EditKey editKeyOf(int key)
-{
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return EditKey::Digit;
-    switch (key) {
-    case Qt::Key_Period:
-        return EditKey::Period;
-    case Qt::Key_Space:
-        return EditKey::Space;
-    case Qt::Key_Backspace:
-        return EditKey::Backspace;
-    case Qt::Key_Delete:
-        return EditKey::Delete;
-    default:
-        return EditKey::Other;
-    }
-}
-
-KeyStroke keyStrokeOf(const QKeyEvent &event)
-{
-    const int key = event.key();
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    return {editKeyOf(key), key >= Qt::Key_0 && key <= Qt::Key_9 ? char(key) : char(0),
-            modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
-            modifiers.testFlag(Qt::ControlModifier)};
-}
 
 } // namespace
 
@@ -105,7 +78,8 @@ QString TKemMaskEdit::ConvertValToFormattedStr(quint64 value)
 void TKemMaskEdit::keyPressEvent(QKeyEvent *event)
 {
     const QScopedValueRollback pressing(m_keyPressing, true);
-    const std::optional<MaskEditState> next = MaskEditRules::KeyDown(State(), keyStrokeOf(*event));
+    const std::optional<MaskEditState> next =
+        MaskEditRules::KeyDown(State(), KeyStrokeOf(event->key(), event->modifiers()));
     if (!next) {
         QLineEdit::keyPressEvent(event);
         return;

@@ -28,6 +28,9 @@ constexpr int kValueLabelWidth = 56;
 // The labels left of the bars reach the bars.
 constexpr int kNameLabelWidth = 105;
 
+constexpr SetupSession::Bar kTimingBars[] = {SetupSession::Bar::Needle, SetupSession::Bar::Read,
+                                             SetupSession::Bar::ResetPeak};
+
 // A label keeps the width it is given here: sized by its text at the first showing, it would
 // cut off a longer text set later ("14 points" after "0 points").
 QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
@@ -39,14 +42,15 @@ QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
 
 // A click in the trough moves by one, as an arrow does; the bar is a tab stop and takes the
 // arrow keys when it has the focus.
-QScrollBar *addTimingBar(QWidget *page, QRect geometry, int minimum, int maximum)
+QScrollBar *addTimingBar(QWidget *page, QRect geometry, SetupSession::Bar timing)
 {
+    const SetupSession::Range range = SetupSession::kBarRanges[std::size_t(timing)];
     auto *bar = new QScrollBar(Qt::Horizontal, page);
     bar->setGeometry(geometry);
-    bar->setRange(minimum, maximum);
+    bar->setRange(range.minimum, range.maximum);
     bar->setPageStep(1);
     bar->setSingleStep(1);
-    bar->setValue(minimum);
+    bar->setValue(range.minimum);
     bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
@@ -72,12 +76,6 @@ SetupValues valuesOf(const TMeterSettings &settings)
             settings.TickResetPeak,     settings.Xfactor,
             settings.QrgOffset,         settings.HostAddress.toStdString(),
             settings.HostPort};
-}
-
-QScrollBar *addTimingBar(QWidget *page, QRect geometry, SetupSession::Bar bar)
-{
-    const SetupSession::Range range = SetupSession::kBarRanges[std::size_t(bar)];
-    return addTimingBar(page, geometry, range.minimum, range.maximum);
 }
 
 QString releaseHistory()
@@ -160,8 +158,7 @@ void TSetupFrm::CreateSetupPage()
     KemMaskEdit1->setText(QStringLiteral("111.111.111.111"));
     addLabel(tabSetup, "Hz", 217, 133, kValueLabelWidth);
 
-    for (const auto bar :
-         {SetupSession::Bar::Needle, SetupSession::Bar::Read, SetupSession::Bar::ResetPeak}) {
+    for (const SetupSession::Bar bar : kTimingBars) {
         connect(TimingBar(bar), &QScrollBar::valueChanged, this,
                 [this, bar](int position) { TimingBarChange(bar, position); });
     }
@@ -271,8 +268,7 @@ void TSetupFrm::FormShow()
 {
     m_session.Open(valuesOf(m_meter.CurrentSettings()));
     // The session moved the bars already; following it, their handlers find nothing to do.
-    for (const auto bar :
-         {SetupSession::Bar::Needle, SetupSession::Bar::Read, SetupSession::Bar::ResetPeak})
+    for (const SetupSession::Bar bar : kTimingBars)
         TimingBar(bar)->setValue(m_session.BarPosition(bar));
     ShowTimingLabels();
     ShowSizeLabel();
