@@ -6,14 +6,16 @@
 #include "controls/EditIPAddr.h"
 #include "link/IPAddrUtils.h"
 
+#include <string>
+
 namespace {
 
 using namespace dialora;
 
 // PadIPString and CheckPaddedIPString in turn; true when the text passes both.
-bool passesChecks(const QString &text)
+bool passesChecks(const std::string &text)
 {
-    QString padded;
+    std::string padded;
     try {
         padded = PadIPString(text);
     } catch (const PlatformError &) {
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = fuzz::Utf8Text(data, size);
     const QString before = editor.GetText();
 
-    const bool valid = text.isEmpty() || passesChecks(text);
+    const bool valid = text.isEmpty() || passesChecks(text.toStdString());
     const bool taken = editorTakes(editor, text);
     fuzz::Require(taken == valid, "the editor takes exactly the addresses the checks pass");
     fuzz::Require(editor.GetText() == (taken ? text : before),

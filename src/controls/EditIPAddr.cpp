@@ -1,7 +1,9 @@
 #include "controls/EditIPAddr.h"
 
+#include "controls/EditKeyEvent.h"
 #include "link/IPAddrUtils.h"
 #include "platform/ErrorReport.h"
+#include "setup/IPAddrEditRules.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -20,8 +22,6 @@ constexpr int kWidth = 100;
 constexpr int kHeight = 21;
 constexpr int kTripletWidth = 26;
 constexpr int kDotWidth = 3;
-constexpr int kTripletDigits = 3;
-constexpr int kMaxTripletValue = 255;
 
 void showEntryErrorBox(QWidget *parent, const QString &message)
 {
@@ -43,13 +43,6 @@ bool isClick(const QEvent &event, const QWidget &widget)
     return mouse.button() == Qt::LeftButton && widget.rect().contains(mouse.position().toPoint());
 }
 
-// The caret as the crossing rules see it: with a selection, its start, so that a triplet
-// whose text is selected stands at its start, not at its end.
-qsizetype caretOf(const QLineEdit &triplet)
-{
-    return triplet.hasSelectedText() ? triplet.selectionStart() : triplet.cursorPosition();
-}
-
 // The keypad's decimal key is the period, whatever mark the keyboard layout puts on it. (Its
 // digits arrive as the main digits already, with the keypad flag.)
 int mainKeyOf(const QKeyEvent &event)
@@ -58,18 +51,6 @@ int mainKeyOf(const QKeyEvent &event)
     if (keypad && (event.key() == Qt::Key_Comma || event.key() == Qt::Key_Period))
         return Qt::Key_Period;
     return event.key();
-}
-
-// Only a plain digit, Backspace or Delete may edit a triplet; no shortcut, no letter, no
-// character of a shifted key, and nothing while the left button may be selecting text.
-bool mayEdit(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))
-        return false;
-    if (QApplication::mouseButtons().testFlag(Qt::LeftButton))
-        return false;
-    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Backspace
-        || key == Qt::Key_Delete;
 }
 
 } // namespace
@@ -101,7 +82,7 @@ void CEditIPAddr::CreateTriplet(int index)
 {
     auto *triplet = new QLineEdit(m_panel);
     triplet->setFrame(false);
-    triplet->setMaxLength(kTripletDigits);
+    triplet->setMaxLength(IPAddrEditRules::kTripletDigits);
     triplet->setAlignment(Qt::AlignCenter);
     // The keyboard reaches the address at its first triplet; the others by typing on.
     triplet->setFocusPolicy(index == 0 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -126,44 +107,29 @@ void CEditIPAddr::CreateDot(int index)
 
 QString CEditIPAddr::GetText()
 {
-    const auto isEmpty = [](const QLineEdit *triplet) { return triplet->text().isEmpty(); };
-    if (std::all_of(m_triplets.cbegin(), m_triplets.cend(), isEmpty))
+    IPAddrEditState state = State(0);
+    const std::string text = IPAddrEditRules::ReadText(state.triplets, m_acceptOctal);
+    if (text.empty())
         return QString();
-    QStringList parts;
-    for (QLineEdit *triplet : m_triplets) {
-        if (triplet->text().isEmpty())
-            triplet->setText(QStringLiteral("0"));
-        else if (!m_acceptOctal)
-            triplet->setText(QString::number(StrToInt(triplet->text().toStdString())));
-        parts << triplet->text();
-    }
-    return parts.join(u'.');
+    for (int index = 0; index < kTriplets; ++index)
+        m_triplets[index]->setText(QString::fromStdString(state.triplets[index]));
+    return QString::fromStdString(text);
 }
 
 void CEditIPAddr::SetText(const QString &text)
 {
-    if (text.isEmpty()) {
-        for (QLineEdit *triplet : m_triplets)
-            triplet->clear();
-        return;
-    }
-    if (!CanShow(text))
-        throw EAssertionFailed(QStringLiteral("Bad IP address string given to component"));
-    for (int part = 1; part <= kTriplets; ++part)
-        m_triplets[part - 1]->setText(QString::number(GetIPTriplet(text, part)));
-    m_triplets[0]->selectAll();
+    const auto triplets = IPAddrEditRules::TripletsOf(text.toStdString());
+    if (!triplets)
+        throw EAssertionFailed("Bad IP address string given to component");
+    for (int index = 0; index < kTriplets; ++index)
+        m_triplets[index]->setText(QString::fromStdString((*triplets)[index]));
+    if (!text.isEmpty())
+        m_triplets[0]->selectAll();
 }
 
 bool CEditIPAddr::CanShow(const QString &text)
 {
-    if (text.isEmpty())
-        return true;
-    try {
-        CheckPaddedIPString(PadIPString(text), text);
-        return true;
-    } catch (const PlatformError &) {
-        return false;
-    }
+    return IPAddrEditRules::TripletsOf(text.toStdString()).has_value();
 }
 
 void CEditIPAddr::SetEntryErrorDisplay(EntryErrorDisplay display)
@@ -192,7 +158,7 @@ bool CEditIPAddr::eventFilter(QObject *watched, QEvent *event)
 void CEditIPAddr::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    FocusTriplet(0, Caret::SelectAll);
+    Show(IPAddrEditRules::Entered(State(0)));
 }
 
 void CEditIPAddr::resizeEvent(QResizeEvent *event)
@@ -239,30 +205,16 @@ void CEditIPAddr::TripletEvent(int index, const QEvent &event)
 
 void CEditIPAddr::TripletKeyDown(int index, const QKeyEvent &event)
 {
-    const int key = mainKeyOf(event);
-    if (key == Qt::Key_Shift || key == Qt::Key_Control)
-        return;
-    QLineEdit *triplet = m_triplets[index];
-    const qsizetype caret = caretOf(*triplet);
-    const bool hasNext = index < kTriplets - 1;
-    const bool hasPrevious = index > 0;
-    if (key == Qt::Key_Right && hasNext && caret == triplet->text().size()) {
-        FocusTriplet(index + 1, Caret::AtStart);
-    } else if (key == Qt::Key_Left && hasPrevious && caret == 0) {
-        FocusTriplet(index - 1, Caret::AtEnd);
-    } else if (key == Qt::Key_Backspace && hasPrevious && caret == 0) {
-        QString shortened = m_triplets[index - 1]->text();
-        shortened.chop(1);
-        m_triplets[index - 1]->setText(shortened);
-        FocusTriplet(index - 1, Caret::AtEnd);
-    } else if ((key == Qt::Key_Period || key == Qt::Key_Space) && hasNext
-               && !triplet->text().isEmpty()) {
-        FocusTriplet(index + 1, Caret::SelectAll);
-    }
+    const IPAddrEditState before = State(index);
+    const IPAddrEditRules::KeyResult result =
+        IPAddrEditRules::KeyDown(before, KeyStrokeOf(mainKeyOf(event), event.modifiers()),
+                                 QApplication::mouseButtons().testFlag(Qt::LeftButton));
+    if (result.state != before)
+        Show(result.state);
     // The key still reaches this triplet (a moving caret is wanted); whether it may change the
     // text is decided here, for the length of the key stroke.
-    if (!mayEdit(key, event.modifiers()))
-        triplet->setReadOnly(true);
+    if (!result.mayEdit)
+        m_triplets[index]->setReadOnly(true);
 }
 
 void CEditIPAddr::TripletKeyUp()
@@ -285,50 +237,64 @@ void CEditIPAddr::TripletFocusOut(const QFocusEvent &event)
 
 void CEditIPAddr::TripletChange(int index)
 {
-    QLineEdit *triplet = m_triplets[index];
-    const QString text = triplet->text();
-    if (!text.isEmpty() && StrToInt(text.toStdString()) > kMaxTripletValue) {
-        triplet->setText(QString::number(kMaxTripletValue));
-        triplet->selectAll();
-        ShowEntryError(text
-                       + QStringLiteral(" is not a valid entry. Please specify a value between 0 "
-                                        "and 255 for this field."));
-    } else if (index < kTriplets - 1 && text.size() == kTripletDigits
-               && triplet->cursorPosition() == kTripletDigits) {
-        FocusTriplet(index + 1, Caret::AtStart);
-    }
+    const IPAddrEditState edited = State(index);
+    const IPAddrEditRules::EditResult result = IPAddrEditRules::TextEdited(edited);
+    if (result.state != edited)
+        Show(result.state);
+    if (!result.entryError.empty())
+        ShowEntryError(QString::fromStdString(result.entryError));
 }
 
 void CEditIPAddr::DotClick(int index)
 {
-    FocusTriplet(index, Caret::AtEnd);
+    Show(IPAddrEditRules::DotClicked(State(index), index));
 }
 
 void CEditIPAddr::PanelClick()
 {
-    FocusTriplet(kTriplets - 1, Caret::AtEnd);
+    Show(IPAddrEditRules::PanelClicked(State(0)));
 }
 
 void CEditIPAddr::PanelExit()
 {
-    m_triplets[0]->selectAll();
+    PlaceCaret(IPAddrEditRules::Left(State(0)));
 }
 
-void CEditIPAddr::FocusTriplet(int index, Caret caret)
+IPAddrEditState CEditIPAddr::State(int focus) const
 {
-    QLineEdit *triplet = m_triplets[index];
-    triplet->setFocus();
-    switch (caret) {
-    case Caret::AtStart:
-        triplet->home(false);
-        break;
-    case Caret::AtEnd:
-        triplet->end(false);
-        break;
-    case Caret::SelectAll:
-        triplet->selectAll();
-        break;
+    IPAddrEditState state;
+    for (int index = 0; index < kTriplets; ++index)
+        state.triplets[index] = m_triplets[index]->text().toStdString();
+    const QLineEdit &triplet = *m_triplets[focus];
+    state.focus = focus;
+    state.caret = triplet.cursorPosition();
+    state.anchor = state.caret;
+    if (triplet.hasSelectedText()) {
+        const int start = triplet.selectionStart();
+        const int end = start + triplet.selectionLength();
+        state.anchor = state.caret == start ? end : start;
     }
+    return state;
+}
+
+void CEditIPAddr::Show(const IPAddrEditState &state)
+{
+    for (int index = 0; index < kTriplets; ++index) {
+        const QString text = QString::fromStdString(state.triplets[index]);
+        if (m_triplets[index]->text() != text)
+            m_triplets[index]->setText(text);
+    }
+    m_triplets[state.focus]->setFocus();
+    PlaceCaret(state);
+}
+
+void CEditIPAddr::PlaceCaret(const IPAddrEditState &state)
+{
+    QLineEdit *triplet = m_triplets[state.focus];
+    if (state.anchor == state.caret)
+        triplet->setCursorPosition(state.caret);
+    else
+        triplet->setSelection(state.anchor, state.caret - state.anchor);
 }
 
 void CEditIPAddr::ShowEntryError(const QString &message)

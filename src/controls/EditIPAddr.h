@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setup/IPAddrEditRules.h"
+
 #include <QWidget>
 
 #include <array>
@@ -20,6 +22,8 @@ namespace dialora {
 // Focusing the control passes the focus on to the first triplet, its text selected. A click
 // on a dot goes to the end of the triplet before it, a click on the bare panel to the end of
 // the last one; when the focus leaves the address, the first triplet's text is selected.
+// Those rules are IPAddrEditRules'; this widget hands them its keys, clicks and edits and
+// shows the state they give back.
 class CEditIPAddr : public QWidget
 {
     Q_OBJECT
@@ -57,8 +61,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    static constexpr int kTriplets = 4;
-    enum class Caret { AtStart, AtEnd, SelectAll };
+    static constexpr int kTriplets = IPAddrEditState::kTriplets;
 
     void CreatePanel();
     void CreateTriplet(int index);
@@ -74,7 +77,12 @@ private:
     void PanelClick();
     void PanelExit();
 
-    void FocusTriplet(int index, Caret caret);
+    // The triplets and the caret, the caret being in triplet `focus`.
+    IPAddrEditState State(int focus) const;
+    // Writes the triplets' texts that differ, then puts the focus and the caret where `state`
+    // has them.
+    void Show(const IPAddrEditState &state);
+    void PlaceCaret(const IPAddrEditState &state);
     void ShowEntryError(const QString &message);
 
     bool m_acceptOctal = false;

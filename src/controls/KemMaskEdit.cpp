@@ -1,6 +1,7 @@
 #include "controls/KemMaskEdit.h"
 
-#include "numeric/Convert.h"
+#include "controls/EditKeyEvent.h"
+#include "setup/MaskEditRules.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -66,28 +67,54 @@ QString TKemMaskEdit::MaskedText() const
 
 qint64 TKemMaskEdit::ConvertStr(const QString &text)
 {
-    QString digits = text;
-    digits.replace(u' ', u'0');
-    digits.remove(u'.');
-    return StrToInt64(digits.toStdString());
+    return MaskEditRules::ConvertStr(text.toStdString());
 }
 
 QString TKemMaskEdit::ConvertValToFormattedStr(quint64 value)
 {
-    QStringList groups;
-    for (int i = 0; i < 4; ++i) {
-        groups.prepend(QStringLiteral("%1").arg(value % 1000, 3, 10, QLatin1Char('0')));
-        value /= 1000;
-    }
-    return groups.join(u'.');
+    return QString::fromStdString(MaskEditRules::FormattedText(value));
 }
 
 void TKemMaskEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Backspace)
-        return;
     const QScopedValueRollback pressing(m_keyPressing, true);
-    QLineEdit::keyPressEvent(event);
+    const std::optional<MaskEditState> next =
+        MaskEditRules::KeyDown(State(), KeyStrokeOf(event->key(), event->modifiers()));
+    if (!next) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    Show(*next);
+    event->accept();
+}
+
+MaskEditState TKemMaskEdit::State() const
+{
+    MaskEditState state{MaskedText().toStdString(), cursorPosition(), cursorPosition()};
+    if (hasSelectedText()) {
+        const int start = selectionStart();
+        const int end = start + selectionLength();
+        state.anchor = state.caret == start ? end : start;
+    }
+    return state;
+}
+
+void TKemMaskEdit::Show(const MaskEditState &state)
+{
+    const std::string shown = MaskedText().toStdString();
+    for (int position = 0; position < int(state.text.size()); ++position) {
+        if (shown[position] == state.text[position])
+            continue;
+        setCursorPosition(position);
+        if (state.text[position] == ' ')
+            del();
+        else
+            insert(QString(QChar(state.text[position])));
+    }
+    if (state.anchor == state.caret)
+        setCursorPosition(state.caret);
+    else
+        setSelection(state.anchor, state.caret - state.anchor);
 }
 
 void TKemMaskEdit::keyReleaseEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setup/MaskEditRules.h"
+
 #include <QLineEdit>
 
 namespace dialora {
@@ -11,7 +13,8 @@ namespace dialora {
 // Value and text are kept in step on every key release (any key, also Shift, Tab or an
 // arrow): the text is parsed into Value, an empty position counting as 0 in its place, and
 // Value is written back formatted. Only then does keyReleased go out, so a handler already
-// sees the new Value. Backspace does nothing at all.
+// sees the new Value. Backspace does nothing at all. What a typed key does to the text is
+// MaskEditRules'; the caret's movement and the shortcuts are the line edit's own.
 class TKemMaskEdit : public QLineEdit
 {
     Q_OBJECT
@@ -46,6 +49,10 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    MaskEditState State() const;
+    // Writes the positions that differ through the line edit's own editing, which keeps the
+    // empty ones in place (a new text would close them up), then sets the caret.
+    void Show(const MaskEditState &state);
     void TakeText();
     void TextEditedWithoutKey();
 

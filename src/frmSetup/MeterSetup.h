@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "setup/SetupSession.h"
 
 #include <QString>
 
@@ -31,6 +32,32 @@ public:
 
 protected:
     ~MeterSetup() = default;
+};
+
+// The setup session's changes handed to the meter in the meter's own types.
+class MeterSetupTarget final : public SetupTarget
+{
+public:
+    explicit MeterSetupTarget(MeterSetup &meter)
+        : m_meter(meter)
+    {
+    }
+
+    void ApplyTimings(std::uint32_t refreshNeedle, std::uint32_t readFromRgx,
+                      std::uint32_t resetPeak) override
+    {
+        m_meter.ApplyTimings(refreshNeedle, readFromRgx, resetPeak);
+    }
+    void ApplySizeFactor(int xfactor) override { m_meter.ApplySizeFactor(xfactor); }
+    void ResizeBy(int steps) override { m_meter.ResizeBy(steps); }
+    void ApplyOffset(std::uint64_t offset) override { m_meter.ApplyOffset(offset); }
+    void ReopenLink(const std::string &host, int port) override
+    {
+        m_meter.ReopenLink(QString::fromStdString(host), port);
+    }
+
+private:
+    MeterSetup &m_meter;
 };
 
 } // namespace dialora

@@ -3,7 +3,6 @@
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
 #include "gauge/SMeterFace.h"
-#include "numeric/Convert.h"
 #include "platform/DesktopServices.h"
 #include "platform/Version.h"
 #include "platform/X11WindowFrameHints.h"
@@ -29,6 +28,9 @@ constexpr int kValueLabelWidth = 56;
 // The labels left of the bars reach the bars.
 constexpr int kNameLabelWidth = 105;
 
+constexpr SetupSession::Bar kTimingBars[] = {SetupSession::Bar::Needle, SetupSession::Bar::Read,
+                                             SetupSession::Bar::ResetPeak};
+
 // A label keeps the width it is given here: sized by its text at the first showing, it would
 // cut off a longer text set later ("14 points" after "0 points").
 QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
@@ -40,14 +42,15 @@ QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
 
 // A click in the trough moves by one, as an arrow does; the bar is a tab stop and takes the
 // arrow keys when it has the focus.
-QScrollBar *addTimingBar(QWidget *page, QRect geometry, int minimum, int maximum)
+QScrollBar *addTimingBar(QWidget *page, QRect geometry, SetupSession::Bar timing)
 {
+    const SetupSession::Range range = SetupSession::kBarRanges[std::size_t(timing)];
     auto *bar = new QScrollBar(Qt::Horizontal, page);
     bar->setGeometry(geometry);
-    bar->setRange(minimum, maximum);
+    bar->setRange(range.minimum, range.maximum);
     bar->setPageStep(1);
     bar->setSingleStep(1);
-    bar->setValue(minimum);
+    bar->setValue(range.minimum);
     bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
@@ -65,6 +68,14 @@ QToolButton *addSizeArrow(QWidget *page, Qt::ArrowType arrow, QRect geometry)
 QString msec(quint32 value)
 {
     return QString::number(value) + QStringLiteral(" msec");
+}
+
+SetupValues valuesOf(const TMeterSettings &settings)
+{
+    return {settings.TickRefreshNeedle, settings.TickReadFromRgx,
+            settings.TickResetPeak,     settings.Xfactor,
+            settings.QrgOffset,         settings.HostAddress,
+            settings.HostPort};
 }
 
 QString releaseHistory()
@@ -89,6 +100,8 @@ QString releaseHistory()
 TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_meter(meter)
+    , m_target(meter)
+    , m_session(m_target, kMinSizeStep, kMaxSizeStep)
     , m_services(services)
 {
     setWindowTitle(QStringLiteral("KemSmeter Setup"));
@@ -123,13 +136,13 @@ void TSetupFrm::CreateSetupPage()
     edRGXIpPort->setGeometry(230, 3, 38, 21);
 
     addLabel(tabSetup, "Tick time:", 3, 35, kNameLabelWidth);
-    ScrollBar1 = addTimingBar(tabSetup, {110, 30, 101, 18}, 10, 50);
+    ScrollBar1 = addTimingBar(tabSetup, {110, 30, 101, 18}, SetupSession::Bar::Needle);
     lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35, kValueLabelWidth);
     addLabel(tabSetup, "Refresh Time:", 3, 60, kNameLabelWidth);
-    ScrollBar2 = addTimingBar(tabSetup, {110, 55, 100, 18}, 10, 50);
+    ScrollBar2 = addTimingBar(tabSetup, {110, 55, 100, 18}, SetupSession::Bar::Read);
     lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60, kValueLabelWidth);
     addLabel(tabSetup, "Delay reset peack:", 3, 85, kNameLabelWidth);
-    ScrollBar3 = addTimingBar(tabSetup, {110, 80, 101, 18}, 1000, 5000);
+    ScrollBar3 = addTimingBar(tabSetup, {110, 80, 101, 18}, SetupSession::Bar::ResetPeak);
     lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85, kValueLabelWidth);
 
     addLabel(tabSetup, "Resize form:", 3, 110, kNameLabelWidth);
@@ -145,9 +158,10 @@ void TSetupFrm::CreateSetupPage()
     KemMaskEdit1->setText(QStringLiteral("111.111.111.111"));
     addLabel(tabSetup, "Hz", 217, 133, kValueLabelWidth);
 
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar1Change);
-    connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar2Change);
-    connect(ScrollBar3, &QScrollBar::valueChanged, this, &TSetupFrm::ScrollBar3Change);
+    for (const SetupSession::Bar bar : kTimingBars) {
+        connect(TimingBar(bar), &QScrollBar::valueChanged, this,
+                [this, bar](int position) { TimingBarChange(bar, position); });
+    }
     connect(UpDownPrevious, &QToolButton::clicked, this,
             [this] { UpDownFactorClick(Arrow::Previous); });
     connect(UpDownNext, &QToolButton::clicked, this, [this] { UpDownFactorClick(Arrow::Next); });
@@ -252,116 +266,77 @@ void TSetupFrm::changeEvent(QEvent *event)
 
 void TSetupFrm::FormShow()
 {
-    m_edited = m_meter.CurrentSettings();
-    // Setting a bar's position runs its change handler when the position changes.
-    OpenTickRefreshNeedle = m_edited.TickRefreshNeedle;
-    ScrollBar1->setValue(int(qMin<quint32>(OpenTickRefreshNeedle, INT_MAX)));
-    OpenTickReadFromRgx = m_edited.TickReadFromRgx;
-    ScrollBar2->setValue(int(qMin<quint32>(OpenTickReadFromRgx, INT_MAX)));
-    OpenTickResetPeak = m_edited.TickResetPeak;
-    ScrollBar3->setValue(int(qMin<quint32>(OpenTickResetPeak, INT_MAX)));
-    OpenXfactor = m_edited.Xfactor;
-    lblTickNeedle->setText(msec(OpenTickRefreshNeedle));
-    lblRefreshTime->setText(msec(OpenTickReadFromRgx));
-    lblResetPeakTime->setText(msec(OpenTickResetPeak));
+    m_session.Open(valuesOf(m_meter.CurrentSettings()));
+    // The session moved the bars already; following it, their handlers find nothing to do.
+    for (const SetupSession::Bar bar : kTimingBars)
+        TimingBar(bar)->setValue(m_session.BarPosition(bar));
+    ShowTimingLabels();
     ShowSizeLabel();
-    ShowHostAddress(QString::fromStdString(m_edited.HostAddress));
-    PortNumber = m_edited.HostPort;
-    edRGXIpPort->setText(QString::number(PortNumber));
+    ShowHostAddress();
+    edRGXIpPort->setText(QString::number(m_session.Edited().hostPort));
     lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
     setWindowTitle(m_meter.ReceiverName() + QStringLiteral(" Setup"));
-    OpenQrgOffset = m_edited.QrgOffset;
-    KemMaskEdit1->SetValue(OpenQrgOffset);
+    KemMaskEdit1->SetValue(m_session.Edited().qrgOffset);
 }
 
 // The editor shows dotted IPv4 addresses only. A host name or an IPv6 address from the
 // settings file, which the link takes as well, is named beside it and kept unless the user
 // types an address.
-void TSetupFrm::ShowHostAddress(const QString &address)
+void TSetupFrm::ShowHostAddress()
 {
-    const bool editable = CEditIPAddr::CanShow(address);
-    m_keptAddress = editable ? QString() : address;
-    RGXIpAddress->SetText(editable ? address : QString());
-    lblKeptAddress->setVisible(!editable);
-    if (editable)
+    RGXIpAddress->SetText(QString::fromStdString(m_session.AddressToShow()));
+    const QString kept = QString::fromStdString(m_session.KeptAddress());
+    lblKeptAddress->setVisible(!kept.isEmpty());
+    if (kept.isEmpty())
         return;
     const QString shown =
-        lblKeptAddress->fontMetrics().elidedText(address, Qt::ElideMiddle, lblKeptAddress->width());
+        lblKeptAddress->fontMetrics().elidedText(kept, Qt::ElideMiddle, lblKeptAddress->width());
     lblKeptAddress->setText(QStringLiteral("The host address\n%1\ncannot be edited here. Save "
                                            "keeps it unless a new dotted address is typed.")
                                 .arg(shown));
-    lblKeptAddress->setToolTip(address);
+    lblKeptAddress->setToolTip(kept);
 }
 
-QString TSetupFrm::HostAddressToSave()
+QScrollBar *TSetupFrm::TimingBar(SetupSession::Bar bar) const
 {
-    const QString typed = RGXIpAddress->GetText();
-    return typed.isEmpty() ? m_keptAddress : typed;
+    switch (bar) {
+    case SetupSession::Bar::Needle:
+        return ScrollBar1;
+    case SetupSession::Bar::Read:
+        return ScrollBar2;
+    case SetupSession::Bar::ResetPeak:
+        break;
+    }
+    return ScrollBar3;
 }
 
 void TSetupFrm::ShowTimingLabels()
 {
-    lblTickNeedle->setText(msec(m_edited.TickRefreshNeedle));
-    lblRefreshTime->setText(msec(m_edited.TickReadFromRgx));
+    lblTickNeedle->setText(msec(m_session.ShownTiming(SetupSession::Bar::Needle)));
+    lblRefreshTime->setText(msec(m_session.ShownTiming(SetupSession::Bar::Read)));
+    lblResetPeakTime->setText(msec(m_session.ShownTiming(SetupSession::Bar::ResetPeak)));
 }
 
 void TSetupFrm::ShowSizeLabel()
 {
-    lblSize->setText(QString::number(m_edited.Xfactor) + QStringLiteral(" points"));
+    lblSize->setText(QString::number(m_session.Edited().xfactor) + QStringLiteral(" points"));
 }
 
-void TSetupFrm::ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak)
+void TSetupFrm::TimingBarChange(SetupSession::Bar bar, int position)
 {
-    m_edited.TickRefreshNeedle = refreshNeedle;
-    m_edited.TickReadFromRgx = readFromRgx;
-    m_edited.TickResetPeak = resetPeak;
-    m_meter.ApplyTimings(refreshNeedle, readFromRgx, resetPeak);
-}
-
-// The read interval is never below the needle interval; the bar keeps the user's position.
-void TSetupFrm::ScrollBar1Change()
-{
-    const quint32 needle = quint32(ScrollBar1->value());
-    ApplyTimings(needle, qMax(m_edited.TickReadFromRgx, needle), m_edited.TickResetPeak);
+    m_session.MoveBar(bar, position);
     ShowTimingLabels();
 }
 
-void TSetupFrm::ScrollBar2Change()
-{
-    const quint32 needle = m_edited.TickRefreshNeedle;
-    ApplyTimings(needle, qMax(quint32(ScrollBar2->value()), needle), m_edited.TickResetPeak);
-    ShowTimingLabels();
-}
-
-void TSetupFrm::ScrollBar3Change()
-{
-    ApplyTimings(m_edited.TickRefreshNeedle, m_edited.TickReadFromRgx,
-                 quint32(ScrollBar3->value()));
-    lblResetPeakTime->setText(msec(m_edited.TickResetPeak));
-}
-
-// One size step per click, at once; past the limit only the factor is held at it.
 void TSetupFrm::UpDownFactorClick(Arrow arrow)
 {
-    const int step = arrow == Arrow::Next ? 1 : -1;
-    const int wanted = m_edited.Xfactor + step;
-    m_edited.Xfactor = qBound(kMinSizeStep, wanted, kMaxSizeStep);
-    m_meter.ApplySizeFactor(m_edited.Xfactor);
-    if (m_edited.Xfactor != wanted)
-        return;
-    m_meter.ResizeBy(step);
+    m_session.StepSize(arrow == Arrow::Next ? 1 : -1);
     ShowSizeLabel();
 }
 
 std::optional<int> TSetupFrm::ValidPort() const
 {
-    try {
-        const int port = StrToInt(edRGXIpPort->text().toStdString());
-        if (port > 0 && port <= 65535)
-            return port;
-    } catch (const ConvertError &) {
-    }
-    return std::nullopt;
+    return SetupSession::PortOf(edRGXIpPort->text().toStdString());
 }
 
 void TSetupFrm::ShowPortError()
@@ -379,12 +354,11 @@ void TSetupFrm::edRGXIpPortChange()
 // Runs after every change of the field, by a key or by the mouse (a paste, a drop).
 void TSetupFrm::KemMaskEdit1KeyUp()
 {
-    m_edited.QrgOffset = KemMaskEdit1->Value();
-    m_meter.ApplyOffset(m_edited.QrgOffset);
+    m_session.EditOffset(KemMaskEdit1->Value());
 }
 
 // A port that is not a whole number in 1..65535 changes nothing: the link stays as it is
-// and the dialog stays open.
+// and the dialog stays open. The address is read only then: reading it tidies the editor.
 void TSetupFrm::btSaveClick()
 {
     const std::optional<int> port = ValidPort();
@@ -392,22 +366,13 @@ void TSetupFrm::btSaveClick()
         ShowPortError();
         return;
     }
-    PortNumber = *port;
-    m_meter.ReopenLink(HostAddressToSave(), PortNumber);
-    // The bars as they stand, even where the read bar was left below the needle bar.
-    ApplyTimings(quint32(ScrollBar1->value()), quint32(ScrollBar2->value()),
-                 quint32(ScrollBar3->value()));
-    KemMaskEdit1KeyUp();
+    m_session.Save(RGXIpAddress->GetText().toStdString(), *port);
     accept();
 }
 
-// Puts back the timings, the size factor and the offset; the window keeps its size until
-// the next start, where the factor applies.
 void TSetupFrm::btnEscClick()
 {
-    m_meter.ApplyTimings(OpenTickRefreshNeedle, OpenTickReadFromRgx, OpenTickResetPeak);
-    m_meter.ApplySizeFactor(OpenXfactor);
-    m_meter.ApplyOffset(OpenQrgOffset);
+    m_session.Cancel();
     reject();
 }
 

@@ -23,7 +23,9 @@ class TKemMaskEdit;
 // The setup dialog: the host's address and port, the three timings, the meter's size and the
 // frequency offset of the copy's receiver. Timings, size and offset act on the running meter
 // at once; Save takes address and port over and reconnects, Esc puts back what was there at
-// opening. Neither writes the settings file: the meter saves everything when it closes.
+// opening. Neither writes the settings file: the meter saves everything when it closes. What
+// each control does is SetupSession's; the dialog shows its widgets and hands their changes
+// to it.
 class TSetupFrm : public QDialog
 {
     Q_OBJECT
@@ -32,14 +34,6 @@ public:
     TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent = nullptr);
 
     enum class Arrow { Previous, Next };
-
-    // The values at opening, which Esc puts back.
-    quint32 OpenTickRefreshNeedle = 0;
-    quint32 OpenTickReadFromRgx = 0;
-    quint32 OpenTickResetPeak = 0;
-    int OpenXfactor = 0;
-    quint64 OpenQrgOffset = 0;
-    int PortNumber = 0;
 
     QTabWidget *pageSetup = nullptr;
     QWidget *tabSetup = nullptr;
@@ -65,9 +59,7 @@ public:
     QPushButton *btSave = nullptr;
 
     void FormShow();
-    void ScrollBar1Change();
-    void ScrollBar2Change();
-    void ScrollBar3Change();
+    void TimingBarChange(SetupSession::Bar bar, int position);
     void UpDownFactorClick(Arrow arrow);
     void edRGXIpPortChange();
     void KemMaskEdit1KeyUp();
@@ -86,22 +78,16 @@ private:
     void CreateReleasePage();
     void CreateKeptAddressNote();
     void CreateButtons();
+    QScrollBar *TimingBar(SetupSession::Bar bar) const;
     void ShowTimingLabels();
     void ShowSizeLabel();
-    void ShowHostAddress(const QString &address);
-    // What the editor holds, or the kept address when the user typed none.
-    QString HostAddressToSave();
-    // Takes the timings into the edited copy and over to the meter.
-    void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak);
-    // The port text as a port number, or nothing when it is not a whole number in 1..65535.
+    void ShowHostAddress();
     std::optional<int> ValidPort() const;
     void ShowPortError();
 
     MeterSetup &m_meter;
-    // The meter's settings as this dialog has changed them since it opened.
-    TMeterSettings m_edited;
-    // The stored host address while the editor cannot show it; empty otherwise.
-    QString m_keptAddress;
+    MeterSetupTarget m_target;
+    SetupSession m_session;
     DesktopServices &m_services;
 };
 

@@ -1,108 +1,121 @@
 #include "link/IPAddrUtils.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace dialora {
 
 namespace {
 
-constexpr qsizetype kMaxIPStringLength = 15;
-constexpr qsizetype kPartDigits = 3;
+constexpr std::size_t kMaxIPStringLength = 15;
+constexpr std::size_t kPartDigits = 3;
 constexpr int kParts = 4;
 constexpr int kMaxPartValue = 255;
 
-QString sourceFileName(const char *file)
+std::string_view sourceFileName(std::string_view path)
 {
-    const std::string_view path = file;
-    return QString::fromUtf8(path.substr(path.find_last_of('/') + 1));
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Characters, not bytes: the limit and the message count what the user sees.
+std::size_t characterCount(std::string_view utf8)
+{
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string quoted(std::string_view before, std::string_view ipString, std::string_view after = "]")
+{
+    std::string text(before);
+    text.append(ipString).append(after);
+    return text;
 }
 
 } // namespace
 
-// The multi-argument arg() fills every place in one pass, so a "%2" typed into an address
-// text is shown as it is.
-EAssertionFailed::EAssertionFailed(const QString &message, const char *file, int line)
-    : PlatformError((QStringLiteral("%1 (%2, line %3)")
-                         .arg(message, sourceFileName(file), QString::number(line)))
-                        .toStdString())
+EAssertionFailed::EAssertionFailed(std::string_view message, const char *file, int line)
+    : PlatformError(std::string(message) + " (" + std::string(sourceFileName(file)) + ", line "
+                    + std::to_string(line) + ")")
 {
 }
 
-QString PadIPString(const QString &ipString)
+std::string PadIPString(std::string_view ipString)
 {
-    if (ipString.size() > kMaxIPStringLength)
-        throw EAssertionFailed(QStringLiteral("Illegal length for IPString![%1(%2)]")
-                                   .arg(ipString, QString::number(ipString.size())));
-    if (CountChar(ipString, u'.') != kParts - 1)
-        throw EAssertionFailed(QStringLiteral("Must include exactly 3 dots! [%1]").arg(ipString));
-    QString padded;
+    const std::size_t length = characterCount(ipString);
+    if (length > kMaxIPStringLength)
+        throw EAssertionFailed(
+            quoted("Illegal length for IPString![", ipString, "(" + std::to_string(length) + ")]"));
+    if (CountChar(ipString, '.') != kParts - 1)
+        throw EAssertionFailed(quoted("Must include exactly 3 dots! [", ipString));
+    std::string padded;
     for (int index = 1; index <= kParts; ++index) {
-        const QString part = GetField(ipString, index, u'.');
-        if (part.isEmpty() || part.size() > kPartDigits)
-            throw PlatformError((QStringLiteral("IPAddress must include 4 pieces of length 1..3. "
-                                                "IPAddressString[%1]")
-                                     .arg(ipString))
-                                    .toStdString());
-        if (part.size() > 1 && part.startsWith(u'0'))
-            throw PlatformError(
-                (QStringLiteral("Leading zero not allowed. IPAddressString[%1]").arg(ipString))
-                    .toStdString());
-        padded += part.rightJustified(kPartDigits, u'0');
+        const std::string part = GetField(ipString, index, '.');
+        if (part.empty() || part.size() > kPartDigits)
+            throw PlatformError(quoted(
+                "IPAddress must include 4 pieces of length 1..3. IPAddressString[", ipString));
+        if (part.size() > 1 && part.front() == '0')
+            throw PlatformError(quoted("Leading zero not allowed. IPAddressString[", ipString));
+        padded.append(kPartDigits - part.size(), '0').append(part);
     }
     return padded;
 }
 
-void CheckPaddedIPString(const QString &padded, const QString &ipString)
+void CheckPaddedIPString(std::string_view padded, std::string_view ipString)
 {
     if (padded.size() != kParts * kPartDigits)
-        throw EAssertionFailed(QStringLiteral("Illegal length for IPString![%1 (Length:%2) ]")
-                                   .arg(ipString, QString::number(padded.size())));
+        throw EAssertionFailed(
+            quoted("Illegal length for IPString![", ipString,
+                   " (Length:" + std::to_string(characterCount(padded)) + ") ]"));
     for (int part = 0; part < kParts; ++part) {
-        const QString digits = padded.mid(part * kPartDigits, kPartDigits);
+        const std::string_view digits = padded.substr(part * kPartDigits, kPartDigits);
         if (!IsDigitString(digits))
             throw PlatformError(
-                (QStringLiteral("IP Address contains illegal symbols. IPAddressString[%1]")
-                     .arg(ipString))
-                    .toStdString());
-        if (StrToInt(digits.toStdString()) > kMaxPartValue)
+                quoted("IP Address contains illegal symbols. IPAddressString[", ipString));
+        if (StrToInt(digits) > kMaxPartValue)
             throw PlatformError(
-                (QStringLiteral("Triplets must be of range 0..255  IPAddressString[%1]")
-                     .arg(ipString))
-                    .toStdString());
+                quoted("Triplets must be of range 0..255  IPAddressString[", ipString));
     }
 }
 
-quint8 GetIPTriplet(const QString &ipString, int part)
+std::uint8_t GetIPTriplet(std::string_view ipString, int part)
 {
-    const QString padded = PadIPString(ipString);
+    const std::string padded = PadIPString(ipString);
     CheckPaddedIPString(padded, ipString);
     if (part < 1 || part > kParts)
         return 0;
-    return quint8(StrToInt(padded.mid((part - 1) * kPartDigits, kPartDigits).toStdString()));
+    return std::uint8_t(
+        StrToInt(std::string_view(padded).substr((part - 1) * kPartDigits, kPartDigits)));
 }
 
-int CountChar(const QString &text, QChar c)
+int CountChar(std::string_view text, char c)
 {
-    return int(text.count(c));
+    return int(std::count(text.begin(), text.end(), c));
 }
 
-QString GetField(const QString &text, int index, QChar separator)
+std::string GetField(std::string_view text, int index, char separator)
 {
     if (index < 1)
-        return QString();
-    return text.section(separator, index - 1, index - 1);
+        return {};
+    std::size_t start = 0;
+    for (int field = 1; field < index; ++field) {
+        const std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            return {};
+        start = end + 1;
+    }
+    return std::string(text.substr(start, text.find(separator, start) - start));
 }
 
-bool IsDigitString(const QString &text)
+bool IsDigitString(std::string_view text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QString RemoveChars(const QString &text, const QString &chars)
+std::string RemoveChars(std::string_view text, std::string_view chars)
 {
-    QString result = text;
-    result.removeIf([&chars](QChar c) { return chars.contains(c); });
+    std::string result;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
+                 [chars](char c) { return chars.find(c) == std::string_view::npos; });
     return result;
 }
 

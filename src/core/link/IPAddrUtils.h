@@ -2,7 +2,9 @@
 
 #include "numeric/Convert.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace dialora {
 
@@ -13,33 +15,34 @@ class EAssertionFailed : public PlatformError
 public:
     // The built-ins give the caller's place like std::source_location, which clang 14 with
     // this standard library does not have; the fuzz build needs clang.
-    explicit EAssertionFailed(const QString &message, const char *file = __builtin_FILE(),
+    explicit EAssertionFailed(std::string_view message, const char *file = __builtin_FILE(),
                               int line = __builtin_LINE());
 };
 
-// Parsing and validation of dotted IPv4 address texts such as "192.168.1.20". The checks raise
-// EAssertionFailed for a text of the wrong shape and PlatformError for a wrong part.
+// Parsing and validation of dotted IPv4 address texts such as "192.168.1.20", in UTF-8. The
+// checks raise EAssertionFailed for a text of the wrong shape and PlatformError for a wrong
+// part.
 
 // The 12-digit form of a dotted address: every part left-padded with zeros to three digits,
 // without the dots ("10.20.1.6" gives "010020001006"). Rejects a text longer than 15
 // characters, one without exactly three dots, an empty or over-long part and a part with a
 // leading zero. Does not look at the characters themselves: that is CheckPaddedIPString's job.
-QString PadIPString(const QString &ipString);
+std::string PadIPString(std::string_view ipString);
 
 // Checks the 12-digit form `padded` made from `ipString` (named in the messages): four parts
 // of digits only, each 0 to 255.
-void CheckPaddedIPString(const QString &padded, const QString &ipString);
+void CheckPaddedIPString(std::string_view padded, std::string_view ipString);
 
 // Part 1 to 4 of a dotted address as a number, after checking the whole address; any other
 // part number gives 0.
-quint8 GetIPTriplet(const QString &ipString, int part);
+std::uint8_t GetIPTriplet(std::string_view ipString, int part);
 
-int CountChar(const QString &text, QChar c);
+int CountChar(std::string_view text, char c);
 // The field `index` (from 1) between `separator`s; empty when the text has fewer fields.
-QString GetField(const QString &text, int index, QChar separator);
+std::string GetField(std::string_view text, int index, char separator);
 // True when every character is 0 to 9, so also for the empty text.
-bool IsDigitString(const QString &text);
-// The text without any of the characters in `chars`.
-QString RemoveChars(const QString &text, const QString &chars);
+bool IsDigitString(std::string_view text);
+// The text without any of the (ASCII) characters in `chars`.
+std::string RemoveChars(std::string_view text, std::string_view chars);
 
 } // namespace dialora

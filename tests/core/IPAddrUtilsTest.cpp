@@ -2,12 +2,13 @@
 // exact text and kind, and the small text helpers.
 #include "link/IPAddrUtils.h"
 
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace dialora {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // What a call raised: its message and whether it was an assertion failure, whose message
 // carries the place it was raised.
 struct Raised {
-    QString message;
+    std::string message;
     bool assertion;
 };
 
@@ -24,26 +25,27 @@ std::optional<Raised> raisedBy(const std::function<void()> &call)
     try {
         call();
     } catch (const EAssertionFailed &failure) {
-        return Raised{QString::fromStdString(failure.message()), true};
+        return Raised{failure.message(), true};
     } catch (const PlatformError &error) {
-        return Raised{QString::fromStdString(error.message()), false};
+        return Raised{error.message(), false};
     }
     return std::nullopt;
 }
 
 // An assertion's text followed by the place in IPAddrUtils.cpp.
-bool isAssertionText(const QString &message, const QString &text)
+bool isAssertionText(const std::string &message, const std::string &text)
 {
-    const QRegularExpression pattern(QStringLiteral("^%1 \\(IPAddrUtils\\.cpp, line \\d+\\)$")
-                                         .arg(QRegularExpression::escape(text)));
-    return pattern.match(message).hasMatch();
+    if (message.compare(0, text.size(), text) != 0)
+        return false;
+    return std::regex_match(message.substr(text.size()),
+                            std::regex(R"( \(IPAddrUtils\.cpp, line \d+\))"));
 }
 
 struct ErrorCase {
     const char *name;
     std::function<void()> call;
     bool assertion;
-    QString text;
+    std::string text;
 };
 
 void expectErrors(const std::vector<ErrorCase> &cases)
@@ -54,7 +56,7 @@ void expectErrors(const std::vector<ErrorCase> &cases)
         EXPECT_EQ(raised->assertion, c.assertion) << c.name;
         if (c.assertion)
             EXPECT_TRUE(isAssertionText(raised->message, c.text))
-                << c.name << ": " << raised->message.toStdString();
+                << c.name << ": " << raised->message;
         else
             EXPECT_EQ(raised->message, c.text) << c.name;
     }
@@ -73,15 +75,12 @@ TEST(PadIPString, PadsEveryPartToThreeDigits)
         {"a.b.c.d", "00a00b00c00d"},    // so are the characters
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PadIPString(QString::fromLatin1(c.address)), QString::fromLatin1(c.padded))
-            << c.address;
+        EXPECT_EQ(PadIPString(c.address), c.padded) << c.address;
 }
 
 TEST(PadIPString, RejectsTextsOfTheWrongShape)
 {
-    const auto pad = [](const char *text) {
-        return [text] { PadIPString(QString::fromUtf8(text)); };
-    };
+    const auto pad = [](const char *text) { return [text] { PadIPString(text); }; };
     expectErrors({
         {"16 characters", pad("1234.1234.1234.1"), true,
          "Illegal length for IPString![1234.1234.1234.1(16)]"},
@@ -112,18 +111,14 @@ TEST(PadIPString, RejectsTextsOfTheWrongShape)
 TEST(CheckPaddedIPString, AcceptsFourPartsUpTo255)
 {
     for (const char *padded : {"000000000000", "255255255255", "010020001006"})
-        EXPECT_FALSE(raisedBy([padded] {
-                         CheckPaddedIPString(QString::fromLatin1(padded), QStringLiteral("s"));
-                     }).has_value())
+        EXPECT_FALSE(raisedBy([padded] { CheckPaddedIPString(padded, "s"); }).has_value())
             << padded;
 }
 
 TEST(CheckPaddedIPString, RejectsWrongLengthSymbolsAndRange)
 {
     const auto check = [](const char *padded, const char *address) {
-        return [padded, address] {
-            CheckPaddedIPString(QString::fromUtf8(padded), QString::fromUtf8(address));
-        };
+        return [padded, address] { CheckPaddedIPString(padded, address); };
     };
     expectErrors({
         {"eleven digits", check("01002000100", "10.20.1.6x"), true,
@@ -152,7 +147,7 @@ TEST(CheckPaddedIPString, RejectsWrongLengthSymbolsAndRange)
 
 TEST(GetIPTriplet, GivesEachPartAfterCheckingTheWhole)
 {
-    const QString address = QStringLiteral("192.168.0.255");
+    const std::string address = "192.168.0.255";
     const struct {
         int part;
         int value;
@@ -164,21 +159,21 @@ TEST(GetIPTriplet, GivesEachPartAfterCheckingTheWhole)
 TEST(GetIPTriplet, RaisesForABadAddressWhateverThePart)
 {
     expectErrors({
-        {"range", [] { GetIPTriplet(QStringLiteral("256.1.1.1"), 1); }, false,
+        {"range", [] { GetIPTriplet("256.1.1.1", 1); }, false,
          "Triplets must be of range 0..255  IPAddressString[256.1.1.1]"},
-        {"part number out of range", [] { GetIPTriplet(QStringLiteral("1.2.3"), 7); }, true,
+        {"part number out of range", [] { GetIPTriplet("1.2.3", 7); }, true,
          "Must include exactly 3 dots! [1.2.3]"},
-        {"leading zero", [] { GetIPTriplet(QStringLiteral("1.2.3.04"), 4); }, false,
+        {"leading zero", [] { GetIPTriplet("1.2.3.04", 4); }, false,
          "Leading zero not allowed. IPAddressString[1.2.3.04]"},
     });
 }
 
 TEST(IPTextHelpers, CountChar)
 {
-    EXPECT_EQ(CountChar(QStringLiteral("1.2.3.4"), u'.'), 3);
-    EXPECT_EQ(CountChar(QStringLiteral("...."), u'.'), 4);
-    EXPECT_EQ(CountChar(QStringLiteral("1234"), u'.'), 0);
-    EXPECT_EQ(CountChar(QString(), u'.'), 0);
+    EXPECT_EQ(CountChar("1.2.3.4", '.'), 3);
+    EXPECT_EQ(CountChar("....", '.'), 4);
+    EXPECT_EQ(CountChar("1234", '.'), 0);
+    EXPECT_EQ(CountChar("", '.'), 0);
 }
 
 TEST(IPTextHelpers, GetField)
@@ -193,33 +188,29 @@ TEST(IPTextHelpers, GetField)
         {"abc", 1, "abc"},    {".x.", 1, ""},        {".x.", 3, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetField(QString::fromLatin1(c.text), c.index, u'.'),
-                  QString::fromLatin1(c.field))
-            << c.text << " field " << c.index;
+        EXPECT_EQ(GetField(c.text, c.index, '.'), c.field) << c.text << " field " << c.index;
 }
 
 TEST(IPTextHelpers, IsDigitString)
 {
     const struct {
-        QString text;
+        std::string text;
         bool digits;
     } cases[] = {
-        {QStringLiteral("0123456789"), true}, {QString(), true},
-        {QStringLiteral("12a"), false},       {QStringLiteral(" 1"), false},
-        {QStringLiteral("-1"), false},        {QStringLiteral("1.2"), false},
-        {QStringLiteral("\uFF11"), false}, // a full-width 1 is a digit, but not 0 to 9
-        {QStringLiteral("\u0661"), false}, // nor is an Arabic-Indic 1
+        {"0123456789", true}, {"", true},     {"12a", false},          {" 1", false},
+        {"-1", false},        {"1.2", false}, {"\xEF\xBC\x91", false}, // a full-width 1 is a digit, but not 0 to 9
+        {"\xD9\xA1", false},                                           // nor is an Arabic-Indic 1
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsDigitString(c.text), c.digits) << c.text.toStdString();
+        EXPECT_EQ(IsDigitString(c.text), c.digits) << c.text;
 }
 
 TEST(IPTextHelpers, RemoveChars)
 {
-    EXPECT_EQ(RemoveChars(QStringLiteral("1.2.3.4"), QStringLiteral(".")), QStringLiteral("1234"));
-    EXPECT_EQ(RemoveChars(QStringLiteral("a-b_c-"), QStringLiteral("-_")), QStringLiteral("abc"));
-    EXPECT_EQ(RemoveChars(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
-    EXPECT_EQ(RemoveChars(QStringLiteral("..."), QStringLiteral(".")), QString());
+    EXPECT_EQ(RemoveChars("1.2.3.4", "."), "1234");
+    EXPECT_EQ(RemoveChars("a-b_c-", "-_"), "abc");
+    EXPECT_EQ(RemoveChars("abc", ""), "abc");
+    EXPECT_EQ(RemoveChars("...", "."), "");
 }
 
 } // namespace
