@@ -4,7 +4,7 @@
 // Input: one byte of switches, the frequency offset (8 bytes, little-endian), then the value.
 #include "FuzzSupport.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "platform/Convert.h"
 
 #include <QRegularExpression>

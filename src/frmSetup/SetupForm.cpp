@@ -2,6 +2,7 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
+#include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 #include "platform/Convert.h"
 #include "platform/DesktopServices.h"
