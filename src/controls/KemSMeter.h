@@ -24,9 +24,6 @@ public:
 
     Size GaugeSize() const override;
     void ResizeGauge(Size size) override;
-    void Invalidate() override;
-    void QueueLookCheck() override;
-    void IdxChanged() override;
     void SetHint(const std::string &hint) override;
 
 signals:
@@ -34,6 +31,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void Invalidate() override;
+    void QueueLookCheck() override;
+    void IdxChanged() override;
 };
 
 } // namespace dialora

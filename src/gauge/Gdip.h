@@ -10,9 +10,11 @@
 //
 // Conventions: coordinates are pixels of the drawing surface, y downward; angles are degrees
 // clockwise from 3 o'clock; colours are opaque-or-not ARGB values. Objects come as owning
-// handles (GdipPtr) that release themselves; a graphics object restores the surface it was
-// made on when it is released. Texts are UTF-8. Every operation returns a status; invalid arguments (null
-// handles, negative sizes, non-finite numbers) draw nothing and report InvalidParameter.
+// handles (GdipPtr) that release themselves. A graphics object starts with smoothing off, no
+// clip, and the surface's transform at its making as the world transform's reset state; it
+// restores the surface it was made on when it is released. Texts are UTF-8. Every operation
+// returns a status; invalid arguments (null handles, negative sizes, non-finite numbers) draw
+// nothing and report InvalidParameter.
 
 #include "gauge/Color.h"
 #include "geometry/Geometry.h"
@@ -94,15 +96,14 @@ struct GdipDelete {
 template <typename T>
 using GdipPtr = std::unique_ptr<T, GdipDelete>;
 
-// A graphics object starts with smoothing off, no clip, and the surface's transform at its
-// making as the world transform's reset state.
 // Modes 2 (high quality) and 4 (antialias) draw smoothed; every other mode does not.
 GpStatus GdipSetSmoothingMode(GpGraphics *graphics, SmoothingMode mode);
 // The mode last set (SmoothingModeDefault before any).
 GpStatus GdipGetSmoothingMode(GpGraphics *graphics, SmoothingMode *mode);
-// The surface's own rendering settings as the graphics object found them (the platform's
-// rendering hints, as an opaque value: equal settings give equal values), and a setting of them
-// on another graphics object, so that it draws as the first would. Smoothing stays as it is.
+// The surface's own rendering settings as the graphics object found them or they were last
+// set (the platform's rendering hints, as an opaque value: equal settings give equal values),
+// so that a graphics object on a bitmap can draw as one on the surface would. Setting them
+// leaves the smoothing mode as it is.
 GpStatus GdipGetRenderingHints(GpGraphics *graphics, unsigned *hints);
 GpStatus GdipSetRenderingHints(GpGraphics *graphics, unsigned hints);
 // Device pixels per pixel where the surface takes the graphics object's pixels plainly: a

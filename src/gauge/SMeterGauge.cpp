@@ -99,7 +99,7 @@ void TSMeterGauge::AssignOwned(TNotifier &owned, const TNotifier &source)
 void TSMeterGauge::PaintWindow(GpGraphics *graphics, bool whole)
 {
     const ScaleLook look = CurrentScaleLook(*m_scale);
-    Paint(graphics, look);
+    PaintLook(graphics, look);
     // A partial paint leaves the rest of the window as it was, so it settles nothing.
     if (whole)
         m_paintedLook = look;
@@ -109,10 +109,10 @@ void TSMeterGauge::PaintWindow(GpGraphics *graphics, bool whole)
 
 void TSMeterGauge::Paint(GpGraphics *graphics)
 {
-    Paint(graphics, CurrentScaleLook(*m_scale));
+    PaintLook(graphics, CurrentScaleLook(*m_scale));
 }
 
-void TSMeterGauge::Paint(GpGraphics *graphics, const ScaleLook &look)
+void TSMeterGauge::PaintLook(GpGraphics *graphics, const ScaleLook &look)
 {
     if (!graphics)
         return;

@@ -81,26 +81,25 @@ public:
     // of the gauge that shows, which settles what the window shows.
     void PaintWindow(GpGraphics *graphics, bool whole);
 
-    // What the front end provides: the control's size in pixels, its resizing, and the
-    // repaints.
+    // What the front end provides: the control's size in pixels and its resizing, and the text
+    // it shows as its hint when the mouse rests on it.
     virtual Size GaugeSize() const = 0;
     virtual void ResizeGauge(Size size) = 0;
-    // The gauge wants a repaint, in the next paint cycle.
-    virtual void Invalidate() = 0;
-    // The gauge wants CheckPaintedLook called once the change being handled is complete (once
-    // control returns to the event loop).
-    virtual void QueueLookCheck() = 0;
-    // Idx changed.
-    virtual void IdxChanged() = 0;
-    // The text the control shows as its hint when the mouse rests on it.
     virtual void SetHint(const std::string &hint) = 0;
 
 protected:
+    // What the front end does for the gauge: a repaint in the next paint cycle; a call of
+    // CheckPaintedLook once the change being handled is complete (back in the event loop); the
+    // announcement of a changed Idx.
+    virtual void Invalidate() = 0;
+    virtual void QueueLookCheck() = 0;
+    virtual void IdxChanged() = 0;
+
     // Repaints when the scale no longer looks as the window shows it.
     void CheckPaintedLook();
 
 private:
-    void Paint(GpGraphics *graphics, const ScaleLook &look);
+    void PaintLook(GpGraphics *graphics, const ScaleLook &look);
     void StyleChanged(TNotifier *sender);
     void AssignOwned(TNotifier &owned, const TNotifier &source);
     void DrawEdge(GpGraphics *graphics) const;

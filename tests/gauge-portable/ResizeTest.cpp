@@ -67,6 +67,15 @@ void expectLayout(const Layout &got, const Layout &want, const char *name)
     EXPECT_EQ(got.arcSweep, want.arcSweep);
 }
 
+TEST(SMeterFace, SizesTheGaugeAndTellsOfTheMenu)
+{
+    test::TestGauge gauge;
+    ApplySMeterFace(gauge);
+    EXPECT_EQ(gauge.GaugeSize(), kSMeterFaceSize);
+    EXPECT_EQ(gauge.hint, "\"Right Click for Menu\"");
+    expectLayout(layoutOf(gauge), kDesign, "design");
+}
+
 TEST(ResizeWin, StepsFromTheDesignSize)
 {
     // clang-format off

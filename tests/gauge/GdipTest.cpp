@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace dialora {
 namespace {
@@ -414,6 +417,14 @@ TEST(GaugeFonts, TahomaIsAvailableOnceRegistered)
     EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Tahoma")));
 }
 
+TEST(GaugeFonts, FontFilesAreAddedOnlyWhereTheyExist)
+{
+    EXPECT_EQ(GdipAddFontFile("/nonexistent/font.ttf"), FileNotFound);
+    bool installed = true;
+    EXPECT_EQ(GdipIsFontFamilyInstalled("No Such Family Anywhere", &installed), Ok);
+    EXPECT_FALSE(installed) << "a substitute does not count";
+}
+
 TEST_F(GdipFontTest, BlankFamilyIsNotFoundAndFallsBackToSansSerif)
 {
     GdipPtr<GpFontFamily> family;
@@ -476,6 +487,129 @@ TEST_F(GdipFontTest, StringIsDrawnInsideItsMeasuredBox)
     EXPECT_TRUE(
         QRectF(box.x, box.y, box.width, box.height).adjusted(-1, -1, 1, 1).contains(QRectF(ink)));
     EXPECT_NEAR(ink.center().x(), 100, 2) << "capitals without side bearings centre well";
+}
+
+// Bitmaps: made transparent at a pixel ratio, drawn into in the surface's pixels, read back
+// in device pixels, and copied in parts.
+class GdipBitmapTest : public ::testing::Test
+{
+protected:
+    // A bitmap of 4 x 2 device pixels at ratio 2 with its top-left surface pixel filled.
+    GdipBitmapTest()
+    {
+        EXPECT_EQ(GdipCreateBitmap(4, 2, 2.0, bitmap), Ok);
+        GdipPtr<GpGraphics> graphics;
+        EXPECT_EQ(GdipGetImageGraphicsContext(bitmap.get(), graphics), Ok);
+        GdipPtr<GpBrush> brush;
+        GdipCreateSolidFill(kInkArgb, brush);
+        GdipFillRectangleI(graphics.get(), brush.get(), 0, 0, 1, 1);
+    }
+
+    static std::vector<int> alphas(GpBitmap *bitmap)
+    {
+        BitmapData data{};
+        EXPECT_EQ(GdipBitmapLockBits(bitmap, ImageLockModeRead, PixelFormat32bppPARGB, &data), Ok);
+        std::vector<int> values;
+        for (int y = 0; y < data.height; ++y) {
+            const auto *row = reinterpret_cast<const ARGB *>(
+                static_cast<const unsigned char *>(data.scan0) + y * data.stride);
+            for (int x = 0; x < data.width; ++x)
+                values.push_back(int(row[x] >> 24));
+        }
+        GdipBitmapUnlockBits(bitmap, &data);
+        return values;
+    }
+
+    GdipPtr<GpBitmap> bitmap;
+};
+
+TEST_F(GdipBitmapTest, DrawsInSurfacePixelsAndReadsInDevicePixels)
+{
+    EXPECT_EQ(alphas(bitmap.get()), (std::vector<int>{255, 255, 0, 0, 255, 255, 0, 0}));
+}
+
+TEST_F(GdipBitmapTest, ClonedAreasKeepTheirPixels)
+{
+    GdipPtr<GpBitmap> part;
+    ASSERT_EQ(GdipCloneBitmapAreaI({1, 0, 2, 1}, bitmap.get(), part), Ok);
+    EXPECT_EQ(alphas(part.get()), (std::vector<int>{255, 0}));
+    EXPECT_EQ(GdipCloneBitmapAreaI({3, 0, 2, 1}, bitmap.get(), part), InvalidParameter)
+        << "beyond the bitmap";
+    EXPECT_EQ(GdipCreateBitmap(0, 2, 1.0, part), InvalidParameter);
+    EXPECT_EQ(GdipCreateBitmap(2, 2, 0.0, part), InvalidParameter);
+}
+
+TEST_F(GdipBitmapTest, LandsPixelForPixelOnASurfaceOfItsRatio)
+{
+    QImage surface(4, 2, QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(2);
+    surface.fill(Qt::transparent);
+    {
+        QPainter painter(&surface);
+        GdipPtr<GpGraphics> graphics;
+        GdipCreateFromHDC(&painter, graphics);
+        EXPECT_EQ(GdipDrawImagePointRectI(graphics.get(), bitmap.get(), 1, 0, {0, 0, 2, 2}), Ok);
+    }
+    EXPECT_EQ(qAlpha(surface.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(surface.pixel(2, 0)), 255);
+    EXPECT_EQ(qAlpha(surface.pixel(3, 1)), 255);
+}
+
+// What a composed layer must match: the surface's pixel ratio where it maps the gauge plainly,
+// and its render hints as they were before the graphics object turned smoothing off.
+TEST(GdipSurface, PlainPixelRatioAndRenderingHints)
+{
+    QImage surface(20, 10, QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(2);
+    QPainter painter(&surface);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const auto ratioAfter = [&](const std::function<void()> &change) {
+        painter.save();
+        change();
+        GdipPtr<GpGraphics> graphics;
+        GdipCreateFromHDC(&painter, graphics);
+        double ratio = -1;
+        GdipGetPlainPixelRatio(graphics.get(), &ratio);
+        graphics.reset();
+        painter.restore();
+        return ratio;
+    };
+    EXPECT_EQ(ratioAfter([] {}), 2);
+    EXPECT_EQ(ratioAfter([&] { painter.translate(3, 0); }), 2);
+    EXPECT_EQ(ratioAfter([&] { painter.translate(0.25, 0); }), 0) << "off the device grid";
+    EXPECT_EQ(ratioAfter([&] { painter.rotate(10); }), 0);
+    EXPECT_EQ(ratioAfter([&] { painter.setOpacity(0.5); }), 0);
+    EXPECT_EQ(ratioAfter([&] { painter.setCompositionMode(QPainter::CompositionMode_Plus); }), 0);
+
+    const QPainter::RenderHints found = painter.renderHints();
+    GdipPtr<GpGraphics> graphics;
+    GdipCreateFromHDC(&painter, graphics);
+    unsigned hints = 0;
+    GdipGetRenderingHints(graphics.get(), &hints);
+    EXPECT_EQ(QPainter::RenderHints::fromInt(int(hints)), found);
+    EXPECT_TRUE(found.testFlag(QPainter::Antialiasing)) << "taken before smoothing went off";
+
+    GdipPtr<GpBitmap> bitmap;
+    GdipCreateBitmap(10, 10, 1.0, bitmap);
+    GdipPtr<GpGraphics> onBitmap;
+    GdipGetImageGraphicsContext(bitmap.get(), onBitmap);
+    EXPECT_EQ(GdipSetRenderingHints(onBitmap.get(), hints), Ok);
+    unsigned taken = 0;
+    GdipGetRenderingHints(onBitmap.get(), &taken);
+    EXPECT_EQ(taken, hints);
+    GdipPtr<GpPen> pen;
+    GdipCreatePen1(kInkArgb, 1, UnitWorld, pen);
+    GdipDrawLine(onBitmap.get(), pen.get(), 0, 0, 10, 7);
+    onBitmap.reset();
+    BitmapData data{};
+    GdipBitmapLockBits(bitmap.get(), ImageLockModeRead, PixelFormat32bppPARGB, &data);
+    const auto *pixels = static_cast<const ARGB *>(data.scan0);
+    const std::vector<ARGB> drawn(pixels, pixels + data.stride / 4 * data.height);
+    GdipBitmapUnlockBits(bitmap.get(), &data);
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](ARGB p) {
+        return p >> 24 == 0 || p >> 24 == 255;
+    })) << "smoothing stays off until a smoothing mode is set";
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](ARGB p) { return p >> 24 == 255; }));
 }
 
 } // namespace

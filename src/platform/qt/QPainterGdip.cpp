@@ -229,9 +229,10 @@ GpStatus GdipSetRenderingHints(GpGraphics *graphics, unsigned hints)
 {
     if (!graphics)
         return InvalidParameter;
+    graphics->surfaceHints = QPainter::RenderHints::fromInt(int(hints));
     QPainter *painter = graphics->painter;
     painter->setRenderHints(painter->renderHints(), false);
-    painter->setRenderHints(QPainter::RenderHints::fromInt(int(hints)), true);
+    painter->setRenderHints(graphics->surfaceHints, true);
     return GdipSetSmoothingMode(graphics, graphics->smoothing);
 }
 
