@@ -58,7 +58,7 @@ void checkFrequency(const QString &text)
     } catch (const ConvertError &) {
         return;
     }
-    const QString line = meter().KemSMeter1->Scale()->Text5()->Value();
+    const QString line = QString::fromStdString(meter().KemSMeter1->Scale()->Text5()->Value());
     fuzz::Require(kLine.match(line).hasMatch(), "the frequency line is grouped digits and Hz");
 }
 
