@@ -6,8 +6,8 @@
 // a premultiplied ARGB32 surface, the window system's backing-store format, each through one
 // painter. CPU time is the process's, so fills that the raster engine hands to its worker
 // threads count. Ends with the ratios of the paints from the composed face to the blit.
+#include "controls/KemSMeter.h"
 #include "gauge/GaugeText.h"
-#include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 
 #include <QApplication>
@@ -48,8 +48,7 @@ void startRunning(TKemSMeter &gauge, int sizeStep)
 void nextReply(TKemSMeter &gauge, bool odd)
 {
     gauge.Neddle1()->SetValue(odd ? 40 : 41);
-    gauge.Scale()->Text3()->SetValue(odd ? QStringLiteral("S7 -85.0 dBm")
-                                         : QStringLiteral("S7 -84.0 dBm"));
+    gauge.Scale()->Text3()->SetValue(odd ? "S7 -85.0 dBm" : "S7 -84.0 dBm");
 }
 
 // A reply whose status line was not shown lately: the level climbs by a tenth of a dB.
@@ -57,7 +56,7 @@ void newReply(TKemSMeter &gauge, int count)
 {
     gauge.Neddle1()->SetValue(count % 2 ? 40 : 41);
     gauge.Scale()->Text3()->SetValue(
-        QStringLiteral("S7 %1 dBm").arg(-100.0 + (count % 900) / 10.0, 0, 'f', 1));
+        QStringLiteral("S7 %1 dBm").arg(-100.0 + (count % 900) / 10.0, 0, 'f', 1).toStdString());
 }
 
 void setLabel(benchmark::State &state, const TKemSMeter &gauge)

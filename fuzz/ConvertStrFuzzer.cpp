@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "controls/KemMaskEdit.h"
-#include "platform/Convert.h"
+#include "numeric/Convert.h"
 
 namespace {
 

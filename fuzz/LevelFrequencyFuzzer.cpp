@@ -4,8 +4,8 @@
 // Input: one byte of switches, the frequency offset (8 bytes, little-endian), then the value.
 #include "FuzzSupport.h"
 
-#include "gauge/KemSMeter.h"
-#include "platform/Convert.h"
+#include "controls/KemSMeter.h"
+#include "numeric/Convert.h"
 
 #include <QRegularExpression>
 #include <QtEndian>
@@ -58,7 +58,7 @@ void checkFrequency(const QString &text)
     } catch (const ConvertError &) {
         return;
     }
-    const QString line = meter().KemSMeter1->Scale()->Text5()->Value();
+    const QString line = QString::fromStdString(meter().KemSMeter1->Scale()->Text5()->Value());
     fuzz::Require(kLine.match(line).hasMatch(), "the frequency line is grouped digits and Hz");
 }
 

@@ -1,11 +1,12 @@
 // Start-up, receiver identity and closing of the meter window.
 #include "frmMain/MainForm.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 #include "numeric/Convert.h"
 #include "platform/ClientSocket.h"
 #include "platform/LocaleDecimalMark.h"
+#include "platform/qt/QPainterGdip.h"
 #include "posix/PosixSettingsStore.h"
 
 #include <QAction>
@@ -199,7 +200,7 @@ void TMainForm::SelectReceiver(const QString &name)
     }
     KemSMeter1->SetIdx(number);
     TText *label = KemSMeter1->Scale()->Text4();
-    label->SetValue(name);
+    label->SetValue(name.toStdString());
     const QList<QAction *> receiverItems{Items.RX1, Items.RX2, Items.RX3, Items.RX4};
     for (const ReceiverLook &look : kReceiverLooks) {
         if (look.number == number) {

@@ -2,7 +2,7 @@
 // request/reply texts.
 #include "frmMain/MainForm.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "platform/ClientSocket.h"
 #include "platform/ErrorReport.h"
 
@@ -68,7 +68,7 @@ void TMainForm::OpenLink()
     } catch (const std::exception &) {
         TText *status = KemSMeter1->Scale()->Text3();
         status->SetColor(clRed);
-        status->SetValue(QStringLiteral("RGX not avaiable!"));
+        status->SetValue("RGX not avaiable!");
         Cycle.linkLost();
     }
 }
@@ -78,7 +78,7 @@ void TMainForm::RGXClientConnect()
     if (!RGXClient->Connected())
         return;
     Cycle.linkConnected();
-    KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("RGX connected!"));
+    KemSMeter1->Scale()->Text3()->SetValue("RGX connected!");
     InstallHostFollowing();
 }
 
@@ -101,8 +101,8 @@ void TMainForm::RGXClientError(int errorCode)
 // The status line says what went wrong; the frequency line points to the menu's setup.
 void TMainForm::ShowLinkTrouble(const QString &status)
 {
-    KemSMeter1->Scale()->Text3()->SetValue(status);
-    KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("Click Right Mouse button!"));
+    KemSMeter1->Scale()->Text3()->SetValue(status.toStdString());
+    KemSMeter1->Scale()->Text5()->SetValue("Click Right Mouse button!");
     Cycle.linkLost();
 }
 

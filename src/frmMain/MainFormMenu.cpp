@@ -3,7 +3,7 @@
 #include "frmMain/MainForm.h"
 
 #include "app/HelpDocument.h"
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // replies write the frequency line.
 #include "frmMain/MainForm.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "link/Readout.h"
 #include "numeric/Convert.h"
 
@@ -18,7 +18,7 @@ constexpr float kBicolorThresholdDbm = -73.0f;
 
 void TMainForm::HandleLevel(int, int, const QString &value)
 {
-    KemSMeter1->Scale()->Text3()->SetValue(QString());
+    KemSMeter1->Scale()->Text3()->SetValue({});
     Needles.LevelTarget = ParseLevel(value);
     ShowDbmText(Needles.LevelTarget);
 }
@@ -46,8 +46,7 @@ void TMainForm::ShowDbmText(float dbm)
     if (dbm < readout::kFloorDbm)
         dbm = kBelowFloorDbm;
     readout::SUnitOf(dbm, SUnitLabel);
-    status->SetValue(QString::fromStdString(SUnitLabel) + u' '
-                     + QString::fromStdString(FloatToStrF(dbm, 8, 1)) + QStringLiteral(" dBm"));
+    status->SetValue(SUnitLabel + ' ' + FloatToStrF(dbm, 8, 1) + " dBm");
 }
 
 void TMainForm::MoveNeedles()
@@ -67,7 +66,7 @@ void TMainForm::HandleFrequency(int, int, const QString &value)
     const QString line = QrgVisible
         ? QString::fromStdString(readout::GroupThousands(hertz)) + QStringLiteral("Hz")
         : QString();
-    KemSMeter1->Scale()->Text5()->SetValue(line);
+    KemSMeter1->Scale()->Text5()->SetValue(line.toStdString());
 }
 
 } // namespace dialora

@@ -2,6 +2,7 @@
 
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
+#include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 #include "platform/DesktopServices.h"
 #include "platform/Version.h"
@@ -72,9 +73,8 @@ QString msec(quint32 value)
 
 SetupValues valuesOf(const TMeterSettings &settings)
 {
-    return {settings.TickRefreshNeedle, settings.TickReadFromRgx,
-            settings.TickResetPeak,     settings.Xfactor,
-            settings.QrgOffset,         settings.HostAddress,
+    return {settings.TickRefreshNeedle, settings.TickReadFromRgx, settings.TickResetPeak,
+            settings.Xfactor,           settings.QrgOffset,       settings.HostAddress,
             settings.HostPort};
 }
 

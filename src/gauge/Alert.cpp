@@ -34,8 +34,8 @@ std::optional<TAlert::Geometry> TAlert::ArcGeometry(const Frame &frame) const
     const float sweep = float(double(m_endValue) / frame.maxValue * frame.arcSweep - startOffset);
     // Whole pixels: the centre and radius are integers, widened so that no sum overflows.
     const double radius = m_radius;
-    const QRectF square(double(frame.center.x()) - radius, double(frame.center.y()) - radius,
-                        2 * radius, 2 * radius);
+    const RectF square{double(frame.center.x) - radius, double(frame.center.y) - radius, 2 * radius,
+                       2 * radius};
     return Geometry{square, float(double(frame.arcStart) + startOffset), sweep};
 }
 
@@ -44,9 +44,9 @@ void TAlert::Draw(GpGraphics *graphics, const Geometry &arc) const
     GdipPtr<GpPen> pen;
     GdipCreatePen1(ArgbFromColor(m_color), REAL(m_size), UnitWorld, pen);
     GdipSetSmoothingMode(graphics, SmoothingModeHighQuality);
-    const QRectF &square = arc.square;
-    GdipDrawArc(graphics, pen.get(), REAL(square.x()), REAL(square.y()), REAL(square.width()),
-                REAL(square.height()), arc.startAngle, arc.sweepAngle);
+    const RectF &square = arc.square;
+    GdipDrawArc(graphics, pen.get(), REAL(square.x), REAL(square.y), REAL(square.width),
+                REAL(square.height), arc.startAngle, arc.sweepAngle);
 }
 
 } // namespace dialora

@@ -4,10 +4,10 @@
 #include "gauge/Gdip.h"
 #include "gauge/Notifier.h"
 
-#include <QPoint>
-#include <QRectF>
+#include "geometry/Geometry.h"
 
 #include <optional>
+#include <string>
 
 namespace dialora {
 
@@ -20,7 +20,7 @@ class TAlert : public TNotifier
 public:
     TAlert();
 
-    QString Version() const { return QStringLiteral("1.0.0"); }
+    std::string Version() const { return "1.0.0"; }
 
     // Bands copy nothing from another object.
     void Assign(const TNotifier &) override { }
@@ -49,8 +49,8 @@ public:
     void SetArcStart(float value) { m_arcStart = value; }
     float ArcSweep() const { return m_arcSweep; }
     void SetArcSweep(float value) { m_arcSweep = value; }
-    QPoint &Center() { return m_center; }
-    QPoint Center() const { return m_center; }
+    Point &Center() { return m_center; }
+    Point Center() const { return m_center; }
 
     // What a band is laid out in: the value at the end of the arc, in band units, the arc's
     // angles and the centre in whole pixels.
@@ -58,10 +58,10 @@ public:
         float maxValue;
         float arcStart;
         float arcSweep;
-        QPoint center;
+        Point center;
     };
     struct Geometry {
-        QRectF square; // bounds of the band's circle
+        RectF square; // bounds of the band's circle
         float startAngle;
         float sweepAngle;
     };
@@ -83,7 +83,7 @@ private:
     float m_maxValue = 0;
     float m_arcStart = 0;
     float m_arcSweep = 0;
-    QPoint m_center;
+    Point m_center;
 };
 
 } // namespace dialora

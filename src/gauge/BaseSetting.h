@@ -3,7 +3,7 @@
 #include "gauge/Color.h"
 #include "gauge/Notifier.h"
 
-#include <QString>
+#include <string>
 
 namespace dialora {
 
@@ -14,7 +14,7 @@ class TBaseSettings : public TNotifier
 public:
     TBaseSettings();
 
-    QString Version() const { return QStringLiteral("1.0.0"); }
+    std::string Version() const { return "1.0.0"; }
 
     // Copies only ImageActiveIs, without notifying. The source must be a TBaseSettings;
     // anything else throws std::bad_cast.

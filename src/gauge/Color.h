@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QColor>
+#include <cstdint>
 
 namespace dialora {
 
 // A colour as the settings store it: 0x00BBGGRR. The top byte is ignored when drawing, so
 // system-colour references are not resolved.
-using TColor = quint32;
+using TColor = std::uint32_t;
 // A colour as the drawing layer takes it: 0xAARRGGBB.
-using ARGB = quint32;
+using ARGB = std::uint32_t;
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clRed = 0x0000FF;
@@ -29,15 +29,5 @@ constexpr ARGB ArgbFromColor(TColor color)
 }
 
 inline constexpr ARGB kOpaqueRed = ArgbFromColor(clRed);
-
-inline QColor QColorFromArgb(ARGB argb)
-{
-    return QColor::fromRgba(argb);
-}
-
-inline QColor toQColor(TColor color)
-{
-    return QColorFromArgb(ArgbFromColor(color));
-}
 
 } // namespace dialora

@@ -6,32 +6,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 namespace dialora {
 
 namespace {
 
-bool isWhole(qreal value)
+bool isWhole(double value)
 {
     return std::isfinite(value) && value == std::floor(value);
 }
 
-// Device pixels per gauge pixel when the painter lays the gauge plainly onto whole device
-// pixels (a uniform scale and a whole shift, full opacity, ordinary blending); otherwise 0.
-qreal plainPixelRatio(const QPainter &painter, QSize size)
+// Device pixels per gauge pixel when the surface lays the gauge plainly onto whole device
+// pixels; otherwise 0.
+double plainPixelRatio(GpGraphics *graphics, Size size)
 {
-    const QTransform device = painter.deviceTransform();
-    const qreal ratio = device.m11();
-    const bool plain = device.type() <= QTransform::TxScale && ratio > 0 && device.m22() == ratio
-        && isWhole(device.dx()) && isWhole(device.dy()) && isWhole(size.width() * ratio)
-        && isWhole(size.height() * ratio) && painter.opacity() == 1
-        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-    return plain ? ratio : 0;
+    double ratio = 0;
+    GdipGetPlainPixelRatio(graphics, &ratio);
+    const bool whole = isWhole(size.width * ratio) && isWhole(size.height * ratio);
+    return whole ? ratio : 0;
 }
 
-FaceKey::Font fontKey(const QFont &font)
+unsigned renderingHints(GpGraphics *graphics)
 {
-    return {font.family(), FontPoints(font)};
+    unsigned hints = 0;
+    GdipGetRenderingHints(graphics, &hints);
+    return hints;
+}
+
+FaceKey::Font fontKey(const TGaugeFont &font)
+{
+    return {font.family, font.points};
 }
 
 FaceKey::Label labelKey(const TText &label)
@@ -46,80 +52,99 @@ FaceKey::Band bandKey(const TAlert &band)
             band.Radius(),  band.Size(),       band.Color()};
 }
 
-// Does `draw` on `image` through a painter with the target painter's render hints.
-void drawOn(QImage &image, const FaceKey &key, const TFaceCache::Stage &draw)
+// Does `draw` on `bitmap` with the target surface's rendering hints.
+void drawOn(GpBitmap *bitmap, const FaceKey &key, const TFaceCache::Stage &draw)
 {
-    QPainter painter(&image);
-    painter.setRenderHints(painter.renderHints(), false);
-    painter.setRenderHints(key.hints, true);
     GdipPtr<GpGraphics> graphics;
-    if (GdipCreateFromHDC(&painter, graphics) == Ok)
-        draw(graphics.get());
+    if (GdipGetImageGraphicsContext(bitmap, graphics) != Ok)
+        return;
+    GdipSetRenderingHints(graphics.get(), key.hints);
+    draw(graphics.get());
 }
 
-// A transparent image the size of the gauge at `key`'s pixel ratio, with `draw` done on it.
-QImage composeLayer(const FaceKey &key, const TFaceCache::Stage &draw)
+// A transparent bitmap the size of the gauge at `key`'s pixel ratio, with `draw` done on it.
+GdipPtr<GpBitmap> composeLayer(const FaceKey &key, const TFaceCache::Stage &draw)
 {
-    QImage image(key.size * key.pixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(key.pixelRatio);
-    image.fill(Qt::transparent);
-    drawOn(image, key, draw);
-    return image;
+    GdipPtr<GpBitmap> bitmap;
+    GdipCreateBitmap(int(std::lround(key.size.width * key.pixelRatio)),
+                     int(std::lround(key.size.height * key.pixelRatio)), key.pixelRatio, bitmap);
+    if (bitmap)
+        drawOn(bitmap.get(), key, draw);
+    return bitmap;
 }
 
-const QRgb *rowOf(const QImage &image, int y)
+// A bitmap's pixels, readable while this lives.
+class Pixels
 {
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y));
-}
+public:
+    explicit Pixels(GpBitmap *bitmap)
+        : m_bitmap(bitmap)
+    {
+        if (GdipBitmapLockBits(bitmap, ImageLockModeRead, PixelFormat32bppPARGB, &m_data) != Ok)
+            m_data = {};
+    }
+    ~Pixels() { GdipBitmapUnlockBits(m_bitmap, &m_data); }
+    Pixels(const Pixels &) = delete;
+    Pixels &operator=(const Pixels &) = delete;
 
-int alphaAt(const QImage &image, int x, int y)
-{
-    return qAlpha(rowOf(image, y)[x]);
-}
+    int width() const { return m_data.width; }
+    int height() const { return m_data.height; }
+    const ARGB *row(int y) const
+    {
+        return reinterpret_cast<const ARGB *>(static_cast<const unsigned char *>(m_data.scan0)
+                                              + std::ptrdiff_t(y) * m_data.stride);
+    }
+    int alphaAt(int x, int y) const { return alphaOf(row(y)[x]); }
+    static int alphaOf(ARGB pixel) { return int(pixel >> 24); }
 
-// The touched pixels of `image` as rectangles: runs along each row, joined with the same run
+private:
+    GpBitmap *m_bitmap;
+    BitmapData m_data{};
+};
+
+// The touched pixels of `pixels` as rectangles: runs along each row, joined with the same run
 // of the row above.
-QList<QRect> inkRuns(const QImage &image)
+std::vector<Rect> inkRuns(const Pixels &pixels)
 {
-    QList<QRect> runs;
-    QList<qsizetype> openAbove;
-    for (int y = 0; y < image.height(); ++y) {
-        QList<qsizetype> openHere;
-        for (int x = 0; x < image.width();) {
-            if (alphaAt(image, x, y) == 0) {
+    std::vector<Rect> runs;
+    std::vector<std::size_t> openAbove;
+    for (int y = 0; y < pixels.height(); ++y) {
+        std::vector<std::size_t> openHere;
+        for (int x = 0; x < pixels.width();) {
+            if (pixels.alphaAt(x, y) == 0) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < image.width() && alphaAt(image, x, y) != 0)
+            while (x < pixels.width() && pixels.alphaAt(x, y) != 0)
                 ++x;
-            const QRect run(start, y, x - start, 1);
-            qsizetype joined = -1;
-            for (qsizetype i : openAbove) {
-                if (runs[i].left() == run.left() && runs[i].width() == run.width())
+            const Rect run{start, y, x - start, 1};
+            std::optional<std::size_t> joined;
+            for (std::size_t i : openAbove) {
+                if (runs[i].x == run.x && runs[i].width == run.width)
                     joined = i;
             }
-            if (joined >= 0) {
-                runs[joined].setBottom(y);
+            if (joined) {
+                runs[*joined].height = y + 1 - runs[*joined].y;
             } else {
                 joined = runs.size();
-                runs.append(run);
+                runs.push_back(run);
             }
-            openHere.append(joined);
+            openHere.push_back(*joined);
         }
         openAbove = openHere;
     }
     return runs;
 }
 
-// The smallest rectangle holding every pixel where two images of one size and format differ.
-QRect changedPixels(const QImage &before, const QImage &after)
+// The smallest rectangle holding every pixel where two bitmaps of one size differ.
+Rect changedPixels(const Pixels &before, const Pixels &after)
 {
     const int width = before.width();
-    QRect changed;
+    std::optional<Rect> changed;
     for (int y = 0; y < before.height(); ++y) {
-        const QRgb *a = rowOf(before, y);
-        const QRgb *b = rowOf(after, y);
+        const ARGB *a = before.row(y);
+        const ARGB *b = after.row(y);
         if (std::equal(a, a + width, b))
             continue;
         int left = 0;
@@ -128,16 +153,22 @@ QRect changedPixels(const QImage &before, const QImage &after)
         int right = width - 1;
         while (a[right] == b[right])
             --right;
-        changed |= QRect(QPoint(left, y), QPoint(right, y));
+        if (!changed) {
+            changed = Rect{left, y, right + 1 - left, 1};
+            continue;
+        }
+        const int changedLeft = std::min(changed->x, left);
+        const int changedRight = std::max(changed->right(), right + 1);
+        changed = Rect{changedLeft, changed->y, changedRight - changedLeft, y + 1 - changed->y};
     }
-    return changed;
+    return changed.value_or(Rect{});
 }
 
-bool fullyCoveredOrUntouched(const QImage &image)
+bool fullyCoveredOrUntouched(const Pixels &pixels)
 {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const int alpha = alphaAt(image, x, y);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            const int alpha = pixels.alphaAt(x, y);
             if (alpha != 0 && alpha != 255)
                 return false;
         }
@@ -164,13 +195,13 @@ FaceKey::Readouts ReadoutsOf(const ScaleLook &look)
     return {look.labels[2], look.labels[3], look.labels[4]};
 }
 
-FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize size,
-                       const QPainter &painter)
+FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, Size size,
+                       GpGraphics *graphics)
 {
     FaceKey key;
     key.size = size;
-    key.pixelRatio = plainPixelRatio(painter, size);
-    key.hints = painter.renderHints();
+    key.pixelRatio = plainPixelRatio(graphics, size);
+    key.hints = renderingHints(graphics);
     key.base = {base.GradientColor1(),    base.GradientColor2(),     base.GradientAngle(),
                 base.GradientFill(),      base.EdgeGradientColor1(), base.EdgeGradientColor2(),
                 base.EdgeGradientAngle(), base.EdgePenLineJoin(),    base.EdgePenSize()};
@@ -192,46 +223,53 @@ void TFaceCache::Compose(const FaceKey &key, const Stages &stages)
     ++m_compositions;
     m_key = key;
     m_usable = false;
-    m_face = m_frame = QImage();
+    m_face.reset();
+    m_frame.reset();
     m_frameInk.clear();
     m_readoutPatches.Clear();
     if (!(key.pixelRatio > 0) || key.size.isEmpty())
         return;
 
-    const QImage background = composeLayer(key, stages.background);
+    const GdipPtr<GpBitmap> background = composeLayer(key, stages.background);
     m_face = composeLayer(key, [&](GpGraphics *graphics) {
         stages.background(graphics);
         stages.dial(graphics);
         GdipGetSmoothingMode(graphics, &m_smoothing);
         bool unclipped = true;
         GdipIsInfiniteClip(graphics, &unclipped);
-        QRect clip;
-        m_clip = unclipped || GdipGetClipBoundsI(graphics, &clip) != Ok
-            ? std::nullopt
-            : std::optional<QRect>(clip);
+        Rect clip;
+        m_clip = unclipped || GdipGetClipBoundsI(graphics, &clip) != Ok ? std::nullopt
+                                                                        : std::optional<Rect>(clip);
     });
     // The frame comes after the changing part, which sets no smoothing mode and no clip.
     m_frame = composeLayer(key, [&](GpGraphics *graphics) {
         GdipSetSmoothingMode(graphics, m_smoothing);
         if (m_clip)
-            GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(), m_clip->height(),
+            GdipSetClipRectI(graphics, m_clip->x, m_clip->y, m_clip->width, m_clip->height,
                              CombineModeReplace);
         stages.frame(graphics);
     });
-    m_frameStandsIn = fullyCoveredOrUntouched(m_frame);
+    if (!background || !m_face || !m_frame)
+        return;
+    const Pixels frame(m_frame.get());
+    m_faceRect = {0, 0, frame.width(), frame.height()};
+    m_frameStandsIn = fullyCoveredOrUntouched(frame);
     if (m_frameStandsIn)
-        m_frameInk = inkRuns(m_frame);
-    m_usable = FaceStandsIn(background);
+        m_frameInk = inkRuns(frame);
+    m_usable = FaceStandsIn(background.get());
 }
 
-bool TFaceCache::FaceStandsIn(const QImage &background) const
+bool TFaceCache::FaceStandsIn(GpBitmap *background) const
 {
-    for (int y = 0; y < m_face.height(); ++y) {
-        for (int x = 0; x < m_face.width(); ++x) {
-            if (alphaAt(m_frame, x, y) == 255)
+    const Pixels face(m_face.get());
+    const Pixels frame(m_frame.get());
+    const Pixels under(background);
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            if (frame.alphaAt(x, y) == 255)
                 continue;
-            const int alpha = alphaAt(m_face, x, y);
-            if (alpha != 0 && !(alpha == 255 && alphaAt(background, x, y) == 255))
+            const int alpha = face.alphaAt(x, y);
+            if (alpha != 0 && !(alpha == 255 && under.alphaAt(x, y) == 255))
                 return false;
         }
     }
@@ -240,7 +278,7 @@ bool TFaceCache::FaceStandsIn(const QImage &background) const
 
 void TFaceCache::DrawFace(GpGraphics *graphics) const
 {
-    GdipDrawImagePointRectI(graphics, m_face, 0, 0, m_face.rect());
+    GdipDrawImagePointRectI(graphics, m_face.get(), 0, 0, m_faceRect);
     SetFaceState(graphics);
 }
 
@@ -249,7 +287,7 @@ void TFaceCache::SetFaceState(GpGraphics *graphics) const
 {
     GdipSetSmoothingMode(graphics, m_smoothing);
     if (m_clip)
-        GdipSetClipRectI(graphics, m_clip->x(), m_clip->y(), m_clip->width(), m_clip->height(),
+        GdipSetClipRectI(graphics, m_clip->x, m_clip->y, m_clip->width, m_clip->height,
                          CombineModeReplace);
 }
 
@@ -271,39 +309,49 @@ void TFaceCache::DrawReadouts(GpGraphics *graphics, const FaceKey::Readouts &rea
     m_readoutsFromPatch = patch->standsIn;
     if (!patch->standsIn)
         draw(graphics);
-    else if (!patch->image.isNull())
-        GdipDrawImagePointRect(graphics, patch->image, REAL(patch->rect.x() / m_key->pixelRatio),
-                               REAL(patch->rect.y() / m_key->pixelRatio), patch->image.rect());
+    else if (patch->image)
+        GdipDrawImagePointRect(graphics, patch->image.get(),
+                               REAL(patch->rect.x / m_key->pixelRatio),
+                               REAL(patch->rect.y / m_key->pixelRatio),
+                               Rect{0, 0, patch->rect.width, patch->rect.height});
 }
 
 TFaceCache::ReadoutPatch TFaceCache::ComposeReadouts(const FaceKey::Readouts &readouts,
                                                      const Stage &draw)
 {
     ++m_readoutCompositions;
-    QImage drawn = m_face.copy();
-    drawOn(drawn, *m_key, [&](GpGraphics *graphics) {
+    GdipPtr<GpBitmap> drawn;
+    if (GdipCloneBitmapAreaI(m_faceRect, m_face.get(), drawn) != Ok)
+        return {readouts, true, false};
+    drawOn(drawn.get(), *m_key, [&](GpGraphics *graphics) {
         SetFaceState(graphics);
         draw(graphics);
     });
-    const QRect touched = changedPixels(m_face, drawn);
+    const Rect touched = changedPixels(Pixels(m_face.get()), Pixels(drawn.get()));
     if (touched.isEmpty())
         return {readouts, true, true};
-    if (BlendsWithSurface(drawn, touched))
+    if (BlendsWithSurface(drawn.get(), touched))
         return {readouts, true, false};
-    return {readouts, true, true, drawn.copy(touched), touched};
+    GdipPtr<GpBitmap> patch;
+    GdipCloneBitmapAreaI(touched, drawn.get(), patch);
+    return {readouts, true, true, std::move(patch), touched};
 }
 
 // Whether a pixel the readouts changed in `drawn` was not opaque in the face and is not
 // covered by the frame: there drawing them blends with what lies under the gauge. The patch's
 // unchanged pixels are harmless: the face's pixels are opaque, untouched or under the frame.
-bool TFaceCache::BlendsWithSurface(const QImage &drawn, const QRect &touched) const
+bool TFaceCache::BlendsWithSurface(GpBitmap *drawn, const Rect &touched) const
 {
-    for (int y = touched.top(); y <= touched.bottom(); ++y) {
-        const QRgb *face = rowOf(m_face, y);
-        const QRgb *withReadouts = rowOf(drawn, y);
-        const QRgb *frame = rowOf(m_frame, y);
-        for (int x = touched.left(); x <= touched.right(); ++x) {
-            if (withReadouts[x] != face[x] && qAlpha(face[x]) != 255 && qAlpha(frame[x]) != 255)
+    const Pixels face(m_face.get());
+    const Pixels withReadouts(drawn);
+    const Pixels frame(m_frame.get());
+    for (int y = touched.y; y < touched.bottom(); ++y) {
+        const ARGB *faceRow = face.row(y);
+        const ARGB *drawnRow = withReadouts.row(y);
+        const ARGB *frameRow = frame.row(y);
+        for (int x = touched.x; x < touched.right(); ++x) {
+            if (drawnRow[x] != faceRow[x] && Pixels::alphaOf(faceRow[x]) != 255
+                && Pixels::alphaOf(frameRow[x]) != 255)
                 return true;
         }
     }
@@ -316,8 +364,8 @@ void TFaceCache::DrawFrame(GpGraphics *graphics, const Stage &frame) const
         frame(graphics);
         return;
     }
-    for (const QRect &ink : m_frameInk)
-        GdipDrawImagePointRectI(graphics, m_frame, 0, 0, ink);
+    for (const Rect &ink : m_frameInk)
+        GdipDrawImagePointRectI(graphics, m_frame.get(), 0, 0, ink);
 }
 
 } // namespace dialora

@@ -3,17 +3,13 @@
 #include "gauge/Color.h"
 #include "gauge/Gdip.h"
 #include "gauge/RecentFirst.h"
-
-#include <QImage>
-#include <QList>
-#include <QPainter>
-#include <QRect>
-#include <QSize>
-#include <QString>
+#include "geometry/Geometry.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace dialora {
 
@@ -36,7 +32,7 @@ struct FaceKey {
         bool operator==(const Base &) const = default;
     };
     struct Font {
-        QString family;
+        std::string family;
         int points;
         bool operator==(const Font &) const = default;
     };
@@ -63,16 +59,17 @@ struct FaceKey {
         bool enabled;
         float posX, posY;
         TColor color;
-        QString value;
+        std::string value;
         Font font;
         bool operator==(const Label &) const = default;
     };
 
-    QSize size;
-    // Device pixels per gauge pixel, or 0 when the painter does not map the gauge onto whole
+    Size size;
+    // Device pixels per gauge pixel, or 0 when the surface does not take the gauge onto whole
     // device pixels by a plain scale and shift.
-    qreal pixelRatio;
-    QPainter::RenderHints hints;
+    double pixelRatio;
+    unsigned hints; // the surface's rendering hints
+
     Base base;
     Dial dial;
     std::array<Band, 3> bands;
@@ -96,12 +93,12 @@ struct ScaleLook {
 ScaleLook CurrentScaleLook(const TScale &scale);
 FaceKey::Readouts ReadoutsOf(const ScaleLook &look);
 
-// The key of what `base` and a scale of `look` draw on a gauge of `size`, painted with
-// `painter`.
-FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, QSize size,
-                       const QPainter &painter);
+// The key of what `base` and a scale of `look` draw on a gauge of `size`, painted through
+// `graphics`.
+FaceKey CurrentFaceKey(const TBaseSettings &base, const ScaleLook &look, Size size,
+                       GpGraphics *graphics);
 
-// The still parts of a gauge's paint, composed into images once and drawn again until their
+// The still parts of a gauge's paint, composed into bitmaps once and drawn again until their
 // key changes. A paint then runs: the face (background and dial up to the first readout line),
 // what changes between replies, the frame.
 //
@@ -150,24 +147,25 @@ private:
         FaceKey::Readouts readouts;
         bool composed = false;
         bool standsIn = false;
-        QImage image{}; // the face's pixels under `rect` with the readouts drawn; null if none
-        QRect rect{};   // in device pixels
+        GdipPtr<GpBitmap> image{}; // the face's pixels under `rect` with the readouts drawn
+        Rect rect{};               // in device pixels
     };
 
     void Compose(const FaceKey &key, const Stages &stages);
-    bool FaceStandsIn(const QImage &background) const;
+    bool FaceStandsIn(GpBitmap *background) const;
     void SetFaceState(GpGraphics *graphics) const;
     ReadoutPatch ComposeReadouts(const FaceKey::Readouts &readouts, const Stage &draw);
-    bool BlendsWithSurface(const QImage &drawn, const QRect &touched) const;
+    bool BlendsWithSurface(GpBitmap *drawn, const Rect &touched) const;
 
     std::optional<FaceKey> m_key;
     bool m_usable = false;
-    QImage m_face;
+    GdipPtr<GpBitmap> m_face;
+    Rect m_faceRect; // in device pixels
     SmoothingMode m_smoothing = SmoothingModeDefault;
-    std::optional<QRect> m_clip;
-    QImage m_frame;
+    std::optional<Rect> m_clip;
+    GdipPtr<GpBitmap> m_frame;
     bool m_frameStandsIn = false;
-    QList<QRect> m_frameInk; // the frame image's touched pixels, in runs per row
+    std::vector<Rect> m_frameInk; // the frame bitmap's touched pixels, in runs per row
     TRecentFirst<ReadoutPatch> m_readoutPatches{8};
     int m_compositions = 0;
     int m_readoutCompositions = 0;

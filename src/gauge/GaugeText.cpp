@@ -1,15 +1,12 @@
 #include "gauge/GaugeText.h"
 
-#include <QFile>
-#include <QFontDatabase>
-
 #include <algorithm>
-#include <cmath>
 
 namespace dialora {
 
 namespace {
 
+// Where Debian's fonts-wine puts Tahoma; Windows has the family installed.
 constexpr auto kTahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
 
 GdipPtr<GpFont> fontInFamily(const GpFontFamily *family, REAL points)
@@ -23,30 +20,23 @@ GdipPtr<GpFont> fontInFamily(const GpFontFamily *family, REAL points)
 
 bool RegisterGaugeFonts()
 {
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+    bool installed = false;
+    if (GdipIsFontFamilyInstalled("Tahoma", &installed) == Ok && installed)
         return true;
-    const QString file = QString::fromLatin1(kTahomaFile);
-    return QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0;
+    return GdipAddFontFile(kTahomaFile) == Ok;
 }
 
-int FontPoints(const QFont &font)
+void SetFontPoints(TGaugeFont &font, int points)
 {
-    if (font.pointSize() > 0)
-        return font.pointSize();
-    return int(std::lround(font.pixelSize() * 72.0 / 96.0));
+    font.points = std::max(points, 1);
 }
 
-void SetFontPoints(QFont &font, int points)
+GdipPtr<GpFont> CreateGaugeFont(const TGaugeFont &font)
 {
-    font.setPointSize(std::max(points, 1));
-}
-
-GdipPtr<GpFont> CreateGaugeFont(const QFont &font)
-{
-    const REAL points = REAL(FontPoints(font));
+    const REAL points = REAL(font.points);
     GdipPtr<GpFontFamily> family;
     GdipPtr<GpFont> made;
-    if (GdipCreateFontFamilyFromName(font.family(), family) == Ok)
+    if (GdipCreateFontFamilyFromName(font.family, family) == Ok)
         made = fontInFamily(family.get(), points);
     if (!made) {
         GdipGetGenericFontFamilySansSerif(family);
@@ -55,13 +45,12 @@ GdipPtr<GpFont> CreateGaugeFont(const QFont &font)
     return made;
 }
 
-QRectF CenteredTextBox(GpGraphics *graphics, const QString &text, const GpFont *font,
-                       QPointF centre)
+RectF CenteredTextBox(GpGraphics *graphics, const std::string &text, const GpFont *font,
+                      PointF centre)
 {
-    QRectF box;
-    GdipMeasureString(graphics, text, font, QRectF(centre, QSizeF()), nullptr, &box);
-    box.translate(-box.width() / 2, -box.height() / 2);
-    return box;
+    RectF box;
+    GdipMeasureString(graphics, text, font, RectF{centre.x, centre.y, 0, 0}, nullptr, &box);
+    return box.translated({-box.width / 2, -box.height / 2});
 }
 
 } // namespace dialora

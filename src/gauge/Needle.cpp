@@ -37,18 +37,19 @@ void TNeedle::SetWidth(float value)
     Store(m_width, std::max(value, 1.0f));
 }
 
-QLineF TNeedle::Line(const TScale &scale) const
+TNeedle::Segment TNeedle::Line(const TScale &scale) const
 {
     // The needle's direction is worked out at float precision.
     const double radians = float(DegreesToRadians(scale.ValueAngle(m_value)));
-    const QPointF centre(scale.CenterX(), scale.CenterY());
-    const QPointF direction(std::cos(radians), std::sin(radians));
-    return QLineF(centre + direction, centre + double(m_radius) * direction);
+    const PointF centre{scale.CenterX(), scale.CenterY()};
+    const PointF direction{std::cos(radians), std::sin(radians)};
+    const PointF tip{double(m_radius) * direction.x, double(m_radius) * direction.y};
+    return {centre + direction, centre + tip};
 }
 
 void TNeedle::Draw(const TScale &scale, GpGraphics *graphics) const
 {
-    const QLineF line = Line(scale);
+    const Segment line = Line(scale);
     GpPen *pen = m_pen.Get({m_color, m_width}, [this] {
         GdipPtr<GpPen> made;
         GdipCreatePen1(kOpaqueRed, 1.0f, UnitWorld, made);
@@ -56,7 +57,8 @@ void TNeedle::Draw(const TScale &scale, GpGraphics *graphics) const
         GdipSetPenWidth(made.get(), m_width);
         return made;
     });
-    GdipDrawLine(graphics, pen, REAL(line.x1()), REAL(line.y1()), REAL(line.x2()), REAL(line.y2()));
+    GdipDrawLine(graphics, pen, REAL(line.from.x), REAL(line.from.y), REAL(line.to.x),
+                 REAL(line.to.y));
 }
 
 } // namespace dialora

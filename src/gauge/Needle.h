@@ -5,8 +5,9 @@
 #include "gauge/KeptObject.h"
 #include "gauge/Notifier.h"
 
-#include <QLineF>
+#include "geometry/Geometry.h"
 
+#include <string>
 #include <utility>
 
 namespace dialora {
@@ -21,7 +22,7 @@ class TNeedle : public TNotifier
 public:
     TNeedle() = default;
 
-    QString Version() const { return QStringLiteral("1.0.0"); }
+    std::string Version() const { return "1.0.0"; }
 
     // Copies the six properties as they are and notifies once if any of them changed.
     void Assign(const TNotifier &source) override;
@@ -43,8 +44,12 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool value) { Store(m_enabled, value); }
 
+    struct Segment {
+        PointF from;
+        PointF to;
+    };
     // From one pixel off the scale's centre to the tip, at the scale angle of Value.
-    QLineF Line(const TScale &scale) const;
+    Segment Line(const TScale &scale) const;
     void Draw(const TScale &scale, GpGraphics *graphics) const;
 
 private:

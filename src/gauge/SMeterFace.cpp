@@ -10,11 +10,9 @@ constexpr TColor kEdgeGrey = 3487029; // 0x353535
 
 // A face font given as a character height in pixels (negative, without internal leading),
 // sized in points at 96 pixels per inch, halves rounded away from zero.
-QFont faceFont(const char *family, int height)
+TGaugeFont faceFont(const char *family, int height)
 {
-    QFont font(QString::fromLatin1(family));
-    font.setPointSize(int(std::lround(-height * 72.0 / 96.0)));
-    return font;
+    return {family, int(std::lround(-height * 72.0 / 96.0))};
 }
 
 struct BandFace {
@@ -42,7 +40,7 @@ struct LabelFace {
     int radius;
     int size;
     TColor color;
-    QFont font;
+    TGaugeFont font;
     const char *value;
 };
 
@@ -55,7 +53,7 @@ void applyLabel(TText &label, const LabelFace &face)
     label.SetSize(face.size);
     label.SetColor(face.color);
     label.SetFont(face.font);
-    label.SetValue(QString::fromLatin1(face.value));
+    label.SetValue(face.value);
 }
 
 void applyNeedle(TNeedle &needle, TColor color)
@@ -84,9 +82,9 @@ void applyScale(TScale &scale)
     applyBand(*scale.Alert2(), {false, 0, 100, 245, 4, clGreen});
     applyBand(*scale.Alert3(), {true, 54, 114, 249, 4, clRed});
 
-    QFont boldItalic = faceFont("Arial", -17);
-    boldItalic.setBold(true);
-    boldItalic.setItalic(true);
+    TGaugeFont boldItalic = faceFont("Arial", -17);
+    boldItalic.bold = true;
+    boldItalic.italic = true;
     applyLabel(*scale.Text1(), {15, 65, 70, 4, clRed, faceFont("Arial", -16), "S"});
     applyLabel(*scale.Text2(), {225, 94, 65, 4, clWhite, faceFont("Arial", -11), "Dialora"});
     applyLabel(*scale.Text3(), {137, 60, 70, 4, clWhite, boldItalic, "S0 -120,10 dBm"});
@@ -115,10 +113,10 @@ void applyScale(TScale &scale)
 
 } // namespace
 
-void ApplySMeterFace(TKemSMeter &gauge)
+void ApplySMeterFace(TSMeterGauge &gauge)
 {
-    gauge.setGeometry(QRect(QPoint(0, 0), kSMeterFaceSize));
-    gauge.setToolTip(QStringLiteral("\"Right Click for Menu\""));
+    gauge.ResizeGauge(kSMeterFaceSize);
+    gauge.SetHint("\"Right Click for Menu\"");
     applyBaseSettings(*gauge.BaseSettings());
     applyScale(*gauge.Scale());
     applyNeedle(*gauge.Neddle1(), clRed);

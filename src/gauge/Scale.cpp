@@ -1,7 +1,6 @@
 #include "gauge/Scale.h"
 
 #include "gauge/Angle.h"
-#include "gauge/GaugeText.h"
 #include "numeric/Truncate.h"
 
 #include <cmath>
@@ -40,13 +39,12 @@ TScale::TScale()
     SetLinesMajorOuterRadius(80);
     SetLinesMajorWidth(2);
     SetNumbersColor(clBlack);
-    SetNumbersFormat(QString());
+    SetNumbersFormat({});
     SetNumbersRadius(310);
     SetNumbersRotation(0);
     SetEnabled(true);
     SetMinValue(0);
     SetMaxValue(114);
-    m_clRectSize = QSize(0, 0);
     SetNotifying(true);
     // The grid comes last: from here on the bands receive the scale's frame.
     SetMultip(1);
@@ -77,13 +75,13 @@ void TScale::SetMaxValue(float value)
         StoreGeometry(m_maxValue, value);
 }
 
-void TScale::SetFont(const QFont &font)
+void TScale::SetFont(const TGaugeFont &font)
 {
     m_font = font;
     Changed();
 }
 
-void TScale::SetClRectSize(QSize value)
+void TScale::SetClRectSize(Size value)
 {
     m_clRectSize = value;
     Changed();
@@ -95,15 +93,15 @@ float TScale::ValueAngle(float value) const
                  + m_arcStart);
 }
 
-QPointF TScale::DialPoint(double radius, double angle) const
+PointF TScale::DialPoint(double radius, double angle) const
 {
     const double radians = DegreesToRadians(angle);
-    return QPointF(m_centerX + radius * std::cos(radians), m_centerY + radius * std::sin(radians));
+    return {m_centerX + radius * std::cos(radians), m_centerY + radius * std::sin(radians)};
 }
 
-QList<TScale::Tick> TScale::Ticks() const
+std::vector<TScale::Tick> TScale::Ticks() const
 {
-    QList<Tick> ticks;
+    std::vector<Tick> ticks;
     if (!HasGrid())
         return ticks;
     const double multip = m_multip;
@@ -111,20 +109,20 @@ QList<TScale::Tick> TScale::Ticks() const
     const double range = double(m_maxValue) - m_minValue;
     int overS9 = 0;
     float q = 0;
-    while (q <= range && ticks.size() < kMaxTicks) {
+    while (q <= range && ticks.size() < std::size_t(kMaxTicks)) {
         Tick tick{q,
                   ValueAngle(m_minValue + q),
                   {},
                   ArgbFromColor(m_linesMajorColor),
                   ArgbFromColor(m_numbersColor)};
         if (q <= s9) {
-            tick.text = QString::number(TruncateToInt(q / (kSUnitStep * multip)));
+            tick.text = std::to_string(TruncateToInt(q / (kSUnitStep * multip)));
         } else {
             overS9 += kOverS9Step;
-            tick.text = QLatin1Char('+') + QString::number(overS9);
+            tick.text = '+' + std::to_string(overS9);
             tick.lineColor = tick.numberColor = kOpaqueRed;
         }
-        ticks.append(tick);
+        ticks.push_back(tick);
         const float next = float(q + (q < s9 ? kSUnitStep : kOverS9Step) * multip);
         if (next <= q)
             break; // the step no longer moves a float this large
@@ -133,13 +131,13 @@ QList<TScale::Tick> TScale::Ticks() const
     return ticks;
 }
 
-void TScale::Draw(GpGraphics *graphics, QSize size) const
+void TScale::Draw(GpGraphics *graphics, Size size) const
 {
     DrawDial(graphics, size);
     DrawReadouts(graphics);
 }
 
-void TScale::DrawDial(GpGraphics *graphics, QSize size) const
+void TScale::DrawDial(GpGraphics *graphics, Size size) const
 {
     DrawArc(graphics);
     DrawBands(graphics);
@@ -175,7 +173,7 @@ void TScale::DrawArc(GpGraphics *graphics) const
 TAlert::Frame TScale::BandFrame() const
 {
     return {float(double(m_maxValue) / m_multip), m_arcStart, m_arcSweep,
-            QPoint(TruncateToInt(m_centerX), TruncateToInt(m_centerY))};
+            Point{TruncateToInt(m_centerX), TruncateToInt(m_centerY)}};
 }
 
 std::optional<TAlert::Geometry> TScale::BandGeometry(const TAlert &band) const
@@ -214,7 +212,7 @@ void TScale::DrawBands(GpGraphics *graphics) const
     }
 }
 
-void TScale::DrawLines(GpGraphics *graphics, QSize size) const
+void TScale::DrawLines(GpGraphics *graphics, Size size) const
 {
     GdipPtr<GpPen> pen;
     GdipCreatePen1(ArgbFromColor(m_linesMajorColor), m_linesMajorWidth, UnitWorld, pen);
@@ -227,21 +225,21 @@ void TScale::DrawLines(GpGraphics *graphics, QSize size) const
             GdipCreateSolidFill(brushColor, brush);
         }
         GdipSetPenColor(pen.get(), tick.lineColor);
-        const QPointF inner = DialPoint(m_linesMajorInnerRadius, tick.angle);
-        const QPointF outer = DialPoint(m_linesMajorOuterRadius, tick.angle);
-        GdipDrawLine(graphics, pen.get(), REAL(inner.x()), REAL(inner.y()), REAL(outer.x()),
-                     REAL(outer.y()));
+        const PointF inner = DialPoint(m_linesMajorInnerRadius, tick.angle);
+        const PointF outer = DialPoint(m_linesMajorOuterRadius, tick.angle);
+        GdipDrawLine(graphics, pen.get(), REAL(inner.x), REAL(inner.y), REAL(outer.x),
+                     REAL(outer.y));
 
         GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
-        GdipSetClipRectI(graphics, 0, 0, size.width(), size.height(), CombineModeReplace);
-        const QPointF centre = DialPoint(m_numbersRadius, tick.angle);
+        GdipSetClipRectI(graphics, 0, 0, size.width, size.height, CombineModeReplace);
+        const PointF centre = DialPoint(m_numbersRadius, tick.angle);
         GdipPtr<GpStringFormat> format;
         GdipCreateStringFormat(0, 0, format);
         const GdipPtr<GpFont> font = CreateGaugeFont(m_font);
-        const QRectF box = CenteredTextBox(graphics, tick.text, font.get(), centre);
+        const RectF box = CenteredTextBox(graphics, tick.text, font.get(), centre);
         if (m_numbersRotation != 0) {
-            const REAL x = REAL(centre.x());
-            const REAL y = REAL(centre.y());
+            const REAL x = REAL(centre.x);
+            const REAL y = REAL(centre.y);
             GdipTranslateWorldTransform(graphics, x, y, MatrixOrderPrepend);
             GdipRotateWorldTransform(graphics, m_numbersRotation + tick.angle, MatrixOrderPrepend);
             GdipTranslateWorldTransform(graphics, -x, -y, MatrixOrderPrepend);

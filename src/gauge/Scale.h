@@ -2,18 +2,17 @@
 
 #include "gauge/Alert.h"
 #include "gauge/Color.h"
+#include "gauge/GaugeText.h"
 #include "gauge/Gdip.h"
 #include "gauge/Notifier.h"
 #include "gauge/Text.h"
-
-#include <QFont>
-#include <QList>
-#include <QPointF>
-#include <QSize>
+#include "geometry/Geometry.h"
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace dialora {
 
@@ -34,7 +33,7 @@ public:
     TScale();
     ~TScale() override;
 
-    QString Version() const { return QStringLiteral("1.0.0"); }
+    std::string Version() const { return "1.0.0"; }
 
     // The scale copies nothing from another object.
     void Assign(const TNotifier &) override { }
@@ -60,8 +59,8 @@ public:
     // Kept and stored; drawing consults neither.
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool value) { Store(m_enabled, value); }
-    const QString &NumbersFormat() const { return m_numbersFormat; }
-    void SetNumbersFormat(const QString &value) { Store(m_numbersFormat, value); }
+    const std::string &NumbersFormat() const { return m_numbersFormat; }
+    void SetNumbersFormat(const std::string &value) { Store(m_numbersFormat, value); }
 
     TColor LinesMajorColor() const { return m_linesMajorColor; }
     void SetLinesMajorColor(TColor value) { Store(m_linesMajorColor, value); }
@@ -103,29 +102,29 @@ public:
     void SetMultip(int value) { StoreGeometry(m_multip, value); }
 
     // The numbers' font object: changing its size directly notifies nobody.
-    QFont &scFont() { return m_font; }
-    const QFont &scFont() const { return m_font; }
-    void SetFont(const QFont &font);
+    TGaugeFont &scFont() { return m_font; }
+    const TGaugeFont &scFont() const { return m_font; }
+    void SetFont(const TGaugeFont &font);
 
     // Kept and stored; drawing clips the numbers to the size it is given instead.
-    QSize ClRectSize() const { return m_clRectSize; }
-    void SetClRectSize(QSize value);
+    Size ClRectSize() const { return m_clRectSize; }
+    void SetClRectSize(Size value);
 
     // The scale angle of a value, and the point at `radius` from the centre at `angle`.
     float ValueAngle(float value) const;
-    QPointF DialPoint(double radius, double angle) const;
+    PointF DialPoint(double radius, double angle) const;
 
     struct Tick {
         float offset; // from MinValue, in scale units
         float angle;
-        QString text;
+        std::string text;
         ARGB lineColor;
         ARGB numberColor;
     };
     // The tick grid as it is drawn. Stops after kMaxTicks ticks, so that an enormous range
     // still paints in bounded time.
     static constexpr int kMaxTicks = 1000;
-    QList<Tick> Ticks() const;
+    std::vector<Tick> Ticks() const;
 
     // The frame bands are laid out in: they count their values in units of MaxValue / Multip
     // from ArcStart, around the centre cut to whole pixels.
@@ -138,11 +137,11 @@ public:
 
     // Arc, enabled bands, ticks and numbers, enabled labels, on a gauge of `size`. Leaves the
     // smoothing on and the clip set to `size` for whatever the gauge draws next.
-    void Draw(GpGraphics *graphics, QSize size) const;
+    void Draw(GpGraphics *graphics, Size size) const;
     // Draw in two parts: the dial up to the first readout line (arc, bands, ticks, numbers and
     // the labels before Text3), then the labels from Text3 on. Text4 lies between the two
     // readout lines, so it belongs to the second part.
-    void DrawDial(GpGraphics *graphics, QSize size) const;
+    void DrawDial(GpGraphics *graphics, Size size) const;
     void DrawReadouts(GpGraphics *graphics, TText::Layout layout = TText::Layout::Anew) const;
 
 private:
@@ -160,7 +159,7 @@ private:
     void PassGeometryToBands();
     void DrawArc(GpGraphics *graphics) const;
     void DrawBands(GpGraphics *graphics) const;
-    void DrawLines(GpGraphics *graphics, QSize size) const;
+    void DrawLines(GpGraphics *graphics, Size size) const;
     void DrawTextA(const TText &text, GpGraphics *graphics, TText::Layout layout) const;
     void DrawLabels(std::size_t first, std::size_t end, GpGraphics *graphics,
                     TText::Layout layout) const;
@@ -174,7 +173,7 @@ private:
     float m_linesMajorOuterRadius = 0;
     float m_linesMajorWidth = 0;
     TColor m_numbersColor = 0;
-    QString m_numbersFormat;
+    std::string m_numbersFormat;
     float m_numbersRadius = 0;
     float m_numbersRotation = 0;
     float m_minValue = 0;
@@ -186,9 +185,9 @@ private:
     TColor m_arcColor = 0;
     float m_centerX = 0;
     float m_centerY = 0;
-    QFont m_font;
+    TGaugeFont m_font;
     int m_multip = 0;
-    QSize m_clRectSize;
+    Size m_clRectSize;
 };
 
 } // namespace dialora

@@ -1,7 +1,5 @@
 #include "gauge/Text.h"
 
-#include "gauge/GaugeText.h"
-
 namespace dialora {
 
 TText::TText()
@@ -14,7 +12,7 @@ TText::TText()
     SetNotifying(true);
 }
 
-void TText::SetFont(const QFont &font)
+void TText::SetFont(const TGaugeFont &font)
 {
     m_font = font;
     Changed();
@@ -32,8 +30,8 @@ const GpStringLayout *TText::KeptLayoutFor(GpGraphics *graphics) const
 {
     REAL dpi = 0;
     GdipGetDpiY(graphics, &dpi);
-    const QString family = m_font.family();
-    const int points = FontPoints(m_font);
+    const std::string &family = m_font.family;
+    const int points = m_font.points;
     const KeptLayout *kept = m_kept.Find([&](const KeptLayout &layout) {
         return layout.value == m_value && layout.family == family && layout.points == points
             && layout.dpi == dpi;
@@ -53,10 +51,10 @@ void TText::Draw(GpGraphics *graphics, Layout layout) const
         GdipCreateSolidFill(ArgbFromColor(m_color), made);
         return made;
     });
-    QRectF box;
-    GdipMeasureStringLayout(shaped, QRectF(QPointF(m_posX, m_posY), QSizeF()), &box);
-    box.translate(-box.width() / 2, -box.height() / 2);
-    GdipDrawStringLayout(graphics, shaped, box, brush);
+    RectF box;
+    GdipMeasureStringLayout(shaped, RectF{m_posX, m_posY, 0, 0}, &box);
+    GdipDrawStringLayout(graphics, shaped, box.translated({-box.width / 2, -box.height / 2}),
+                         brush);
 }
 
 } // namespace dialora

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "gauge/Color.h"
+#include "gauge/GaugeText.h"
 #include "gauge/Gdip.h"
 #include "gauge/KeptObject.h"
 #include "gauge/Notifier.h"
 #include "gauge/RecentFirst.h"
 
-#include <QFont>
-#include <QString>
+#include <string>
 
 namespace dialora {
 
@@ -18,7 +18,7 @@ class TText : public TNotifier
 public:
     TText();
 
-    QString Version() const { return QStringLiteral("1.0.0"); }
+    std::string Version() const { return "1.0.0"; }
 
     // Labels copy nothing from another object.
     void Assign(const TNotifier &) override { }
@@ -35,13 +35,13 @@ public:
     void SetSize(int value) { Store(m_size, value); }
     TColor Color() const { return m_color; }
     void SetColor(TColor value) { Store(m_color, value); }
-    const QString &Value() const { return m_value; }
-    void SetValue(const QString &value) { Store(m_value, value); }
+    const std::string &Value() const { return m_value; }
+    void SetValue(const std::string &value) { Store(m_value, value); }
 
     // The font object itself: changing its size directly notifies nobody.
-    QFont &scFont() { return m_font; }
-    const QFont &scFont() const { return m_font; }
-    void SetFont(const QFont &font);
+    TGaugeFont &scFont() { return m_font; }
+    const TGaugeFont &scFont() const { return m_font; }
+    void SetFont(const TGaugeFont &font);
 
     // Where a draw gets its shaped text from: made for that draw, or kept from an earlier one
     // with the same text, font family and points and surface resolution. The last few texts
@@ -54,8 +54,8 @@ public:
 
 private:
     struct KeptLayout {
-        QString value;
-        QString family;
+        std::string value;
+        std::string family;
         int points;
         REAL dpi;
         GdipPtr<GpStringLayout> layout;
@@ -69,8 +69,8 @@ private:
     int m_radius = 0;
     int m_size = 0;
     TColor m_color = 0;
-    QFont m_font;
-    QString m_value;
+    TGaugeFont m_font;
+    std::string m_value;
     mutable TRecentFirst<KeptLayout> m_kept{8};
     mutable TKeptObject<TColor, GpBrush> m_brush;
 };

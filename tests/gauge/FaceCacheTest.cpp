@@ -3,8 +3,8 @@
 // from; and the gauge's texts do not take the style of the widget it sits in.
 #include "Pictures.h"
 
+#include "controls/KemSMeter.h"
 #include "gauge/GaugeText.h"
-#include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 
 #include <QImage>
@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace dialora {
 namespace {
@@ -100,7 +101,7 @@ void level(TKemSMeter &g, float value, const char *text, TColor colour)
     g.Neddle1()->SetValue(value);
     if (g.Neddle2()->Value() < value)
         g.Neddle2()->SetValue(value);
-    g.Scale()->Text3()->SetValue(QString::fromLatin1(text));
+    g.Scale()->Text3()->SetValue(text);
     g.Scale()->Text3()->SetColor(colour);
 }
 
@@ -125,17 +126,17 @@ const Reply kReplies[] = {
      }},
     {"frequency and receiver label",
      [](TKemSMeter &g) {
-         g.Scale()->Text5()->SetValue(QStringLiteral("000145500000Hz"));
-         g.Scale()->Text4()->SetValue(QStringLiteral("RX2"));
+         g.Scale()->Text5()->SetValue("000145500000Hz");
+         g.Scale()->Text4()->SetValue("RX2");
          g.Scale()->Text4()->SetColor(clYellow);
      }},
     {"link message over the whole width",
      [](TKemSMeter &g) {
-         g.Scale()->Text3()->SetValue(QStringLiteral("Connection refused by 127.0.0.1:6970"));
+         g.Scale()->Text3()->SetValue("Connection refused by 127.0.0.1:6970");
          g.Scale()->Text3()->SetColor(clRed);
-         g.Scale()->Text5()->SetValue(QStringLiteral("Check the host's TCP server"));
+         g.Scale()->Text5()->SetValue("Check the host's TCP server");
      }},
-    {"status line emptied", [](TKemSMeter &g) { g.Scale()->Text3()->SetValue(QString()); }},
+    {"status line emptied", [](TKemSMeter &g) { g.Scale()->Text3()->SetValue({}); }},
     // Texts shown before come back from the kept layouts, which must not outlive their font.
     {"an earlier level back in another colour",
      [](TKemSMeter &g) { level(g, 27, "S5 -95.0 dBm", clRed); }},
@@ -197,11 +198,9 @@ struct FaceChange {
     bool fromFace = true; // whether the face can stand in after the change
 };
 
-QFont pointsFont(const char *family, int points)
+TGaugeFont pointsFont(const char *family, int points)
 {
-    QFont font(QString::fromLatin1(family));
-    font.setPointSize(points);
-    return font;
+    return {family, points};
 }
 
 const FaceChange kFaceChanges[] = {
@@ -242,7 +241,7 @@ const FaceChange kFaceChanges[] = {
     {"multiplier", [](TKemSMeter &g) { g.Scale()->SetMultip(2); }},
     {"number font", [](TKemSMeter &g) { g.Scale()->SetFont(pointsFont("Times New Roman", 11)); }},
     // Font objects changed in place notify nobody; the face still follows them.
-    {"number font size in place", [](TKemSMeter &g) { g.Scale()->scFont().setPointSize(13); }},
+    {"number font size in place", [](TKemSMeter &g) { g.Scale()->scFont().points = 13; }},
     {"first band off", [](TKemSMeter &g) { g.Scale()->Alert1()->SetEnabled(false); }},
     {"second band on", [](TKemSMeter &g) { g.Scale()->Alert2()->SetEnabled(true); }},
     {"band start", [](TKemSMeter &g) { g.Scale()->Alert3()->SetStartValue(80); }},
@@ -254,12 +253,10 @@ const FaceChange kFaceChanges[] = {
     {"S sign x", [](TKemSMeter &g) { g.Scale()->Text1()->SetPosX(30); }},
     {"S sign y", [](TKemSMeter &g) { g.Scale()->Text1()->SetPosY(50); }},
     {"S sign colour", [](TKemSMeter &g) { g.Scale()->Text1()->SetColor(clLime); }},
-    {"S sign text", [](TKemSMeter &g) { g.Scale()->Text1()->SetValue(QStringLiteral("dB")); }},
+    {"S sign text", [](TKemSMeter &g) { g.Scale()->Text1()->SetValue("dB"); }},
     {"S sign font", [](TKemSMeter &g) { g.Scale()->Text1()->SetFont(pointsFont("Tahoma", 14)); }},
-    {"product name size in place",
-     [](TKemSMeter &g) { g.Scale()->Text2()->scFont().setPointSize(11); }},
-    {"product name text",
-     [](TKemSMeter &g) { g.Scale()->Text2()->SetValue(QStringLiteral("Meter")); }},
+    {"product name size in place", [](TKemSMeter &g) { g.Scale()->Text2()->scFont().points = 11; }},
+    {"product name text", [](TKemSMeter &g) { g.Scale()->Text2()->SetValue("Meter"); }},
     {"size step", [](TKemSMeter &g) { g.ResizeWin(7); }},
     {"size step past the smallest", [](TKemSMeter &g) { g.ResizeWin(-60); }},
     {"width alone", [](TKemSMeter &g) { g.resize(g.width() - 20, g.height()); }},
@@ -313,7 +310,7 @@ TEST(ReadoutPatches, ComposedWhenReadoutsComeBackAndKeptForTheLastFew)
     EXPECT_EQ(gauge->ReadoutCompositions(), 2) << "a level hovering between two texts";
 
     for (int i = 0; i < 8; ++i)
-        show(QStringLiteral("S6 -8%1.0 dBm").arg(i).toLatin1().constData());
+        show(("S6 -8" + std::to_string(i) + ".0 dBm").c_str());
     show("S6 -90.0 dBm");
     show("S6 -90.0 dBm");
     EXPECT_EQ(gauge->ReadoutCompositions(), 3) << "pushed out by eight other texts";

@@ -1,6 +1,6 @@
 // The S-meter face as the main window shows it before any run-time change.
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +17,18 @@ protected:
 
 TEST_F(FaceTest, SixteenTicksWhiteToS9AndRedAbove)
 {
-    const QList<TScale::Tick> ticks = gauge.Scale()->Ticks();
-    const QStringList texts{"0", "1", "2",   "3",   "4",   "5",   "6",   "7",
-                            "8", "9", "+10", "+20", "+30", "+40", "+50", "+60"};
+    const std::vector<TScale::Tick> ticks = gauge.Scale()->Ticks();
+    const std::vector<std::string> texts{"0", "1", "2",   "3",   "4",   "5",   "6",   "7",
+                                         "8", "9", "+10", "+20", "+30", "+40", "+50", "+60"};
     ASSERT_EQ(ticks.size(), texts.size());
-    for (int i = 0; i < ticks.size(); ++i) {
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
         const float value = i < 10 ? 6.0f * float(i) : 54.0f + 10.0f * float(i - 9);
         const ARGB colour = i < 10 ? 0xFFFFFFFFu : 0xFFFF0000u;
         EXPECT_EQ(ticks[i].text, texts[i]);
-        EXPECT_FLOAT_EQ(ticks[i].offset, value) << texts[i].toStdString();
-        EXPECT_NEAR(ticks[i].angle, 245.0 + value / 114.0 * 50.0, 1e-4) << texts[i].toStdString();
-        EXPECT_EQ(ticks[i].lineColor, colour) << texts[i].toStdString();
-        EXPECT_EQ(ticks[i].numberColor, colour) << texts[i].toStdString();
+        EXPECT_FLOAT_EQ(ticks[i].offset, value) << texts[i];
+        EXPECT_NEAR(ticks[i].angle, 245.0 + value / 114.0 * 50.0, 1e-4) << texts[i];
+        EXPECT_EQ(ticks[i].lineColor, colour) << texts[i];
+        EXPECT_EQ(ticks[i].numberColor, colour) << texts[i];
     }
 }
 
@@ -82,11 +82,11 @@ TEST_F(FaceTest, FiveLabels)
         EXPECT_EQ(c.label->PosX(), c.x) << c.value;
         EXPECT_EQ(c.label->PosY(), c.y) << c.value;
         EXPECT_EQ(c.label->Color(), c.colour) << c.value;
-        EXPECT_EQ(c.label->Value(), QString::fromLatin1(c.value));
-        EXPECT_EQ(c.label->scFont().family(), QString::fromLatin1(c.family)) << c.value;
-        EXPECT_EQ(c.label->scFont().pointSize(), c.points) << c.value;
+        EXPECT_EQ(c.label->Value(), c.value);
+        EXPECT_EQ(c.label->scFont().family, c.family) << c.value;
+        EXPECT_EQ(c.label->scFont().points, c.points) << c.value;
     }
-    EXPECT_EQ(scale->scFont().pointSize(), 10);
+    EXPECT_EQ(scale->scFont().points, 10);
 }
 
 TEST_F(FaceTest, RedLevelNeedleOverWhitePeakNeedle)

@@ -3,7 +3,7 @@
 #include "Pictures.h"
 
 #include "gauge/GaugeText.h"
-#include "gauge/Gdip.h"
+#include "platform/qt/QPainterGdip.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace dialora {
 namespace {
@@ -254,14 +257,14 @@ TEST_F(GdipTest, ClipRectangleReplacesTheEarlierClip)
 class GdipGradientTest : public GdipTest
 {
 protected:
-    QImage fill(const QRect &brushRect, const QRect &filled, REAL angle, bool scalable)
+    QImage fill(const Rect &brushRect, const Rect &filled, REAL angle, bool scalable)
     {
         GdipPtr<GpBrush> brush;
         EXPECT_EQ(GdipCreateLineBrushFromRectWithAngleI(brushRect, 0xFFFF0000, 0xFF0000FF, angle,
                                                         scalable, WrapModeTile, brush),
                   Ok);
-        GdipFillRectangleI(graphics.get(), brush.get(), filled.x(), filled.y(), filled.width(),
-                           filled.height());
+        GdipFillRectangleI(graphics.get(), brush.get(), filled.x, filled.y, filled.width,
+                           filled.height);
         return finish();
     }
 
@@ -270,7 +273,7 @@ protected:
 
 TEST_F(GdipGradientTest, AngleZeroRunsLeftToRight)
 {
-    const QImage drawn = fill(QRect(0, 0, 200, 20), QRect(0, 0, 200, 20), 0, true);
+    const QImage drawn = fill({0, 0, 200, 20}, {0, 0, 200, 20}, 0, true);
     EXPECT_GT(redness(drawn, 1, 10), 245);
     EXPECT_LT(redness(drawn, 198, 10), 10);
     EXPECT_NEAR(redness(drawn, 100, 10), 128, 6);
@@ -279,14 +282,14 @@ TEST_F(GdipGradientTest, AngleZeroRunsLeftToRight)
 
 TEST_F(GdipGradientTest, AngleNinetyRunsTopToBottom)
 {
-    const QImage drawn = fill(QRect(0, 0, 20, 100), QRect(0, 0, 20, 100), 90, true);
+    const QImage drawn = fill({0, 0, 20, 100}, {0, 0, 20, 100}, 90, true);
     EXPECT_GT(redness(drawn, 10, 1), 245);
     EXPECT_LT(redness(drawn, 10, 98), 10);
 }
 
 TEST_F(GdipGradientTest, ScalableAngleRunsCornerToCornerOnAWideRectangle)
 {
-    const QImage drawn = fill(QRect(0, 0, 200, 20), QRect(0, 0, 200, 20), 45, true);
+    const QImage drawn = fill({0, 0, 200, 20}, {0, 0, 200, 20}, 45, true);
     EXPECT_GT(redness(drawn, 0, 0), 240);
     EXPECT_LT(redness(drawn, 199, 19), 15);
     EXPECT_NEAR(redness(drawn, 199, 0), redness(drawn, 0, 19), 6)
@@ -295,13 +298,13 @@ TEST_F(GdipGradientTest, ScalableAngleRunsCornerToCornerOnAWideRectangle)
 
 TEST_F(GdipGradientTest, FixedAngleKeepsItsDirectionOnAWideRectangle)
 {
-    const QImage drawn = fill(QRect(0, 0, 200, 20), QRect(0, 0, 200, 20), 45, false);
+    const QImage drawn = fill({0, 0, 200, 20}, {0, 0, 200, 20}, 45, false);
     EXPECT_GT(redness(drawn, 0, 19) - redness(drawn, 199, 0), 100);
 }
 
 TEST_F(GdipGradientTest, PatternRepeatsBeyondItsRectangle)
 {
-    const QImage drawn = fill(QRect(0, 0, 50, 10), QRect(0, 0, 200, 10), 0, true);
+    const QImage drawn = fill({0, 0, 50, 10}, {0, 0, 200, 10}, 0, true);
     EXPECT_LT(redness(drawn, 48, 5), 20);
     EXPECT_GT(redness(drawn, 51, 5), 235) << "the next tile starts with the first colour again";
     EXPECT_LE(colourDistance(drawn.pixelColor(10, 5), drawn.pixelColor(60, 5)), 2);
@@ -310,7 +313,7 @@ TEST_F(GdipGradientTest, PatternRepeatsBeyondItsRectangle)
 TEST_F(GdipTest, PenPaintsWithItsBrush)
 {
     GdipPtr<GpBrush> brush;
-    GdipCreateLineBrushFromRectWithAngleI(QRect(0, 0, 200, 100), 0xFFFF0000, 0xFF0000FF, 0, true,
+    GdipCreateLineBrushFromRectWithAngleI({0, 0, 200, 100}, 0xFFFF0000, 0xFF0000FF, 0, true,
                                           WrapModeTile, brush);
     GdipPtr<GpPen> brushPen;
     ASSERT_EQ(GdipCreatePen2(brush.get(), 4, UnitWorld, brushPen), Ok);
@@ -361,9 +364,9 @@ TEST_F(GdipTest, InvalidArgumentsDrawNothing)
     EXPECT_EQ(GdipSetPenWidth(good.get(), kInf), InvalidParameter);
     EXPECT_EQ(bad, nullptr);
     GdipPtr<GpBrush> brush;
-    EXPECT_EQ(GdipCreateLineBrushFromRectWithAngleI(QRect(0, 0, 0, 10), 0, 0, 0, true, WrapModeTile,
-                                                    brush),
-              InvalidParameter);
+    EXPECT_EQ(
+        GdipCreateLineBrushFromRectWithAngleI({0, 0, 0, 10}, 0, 0, 0, true, WrapModeTile, brush),
+        InvalidParameter);
     const QImage drawn = finish();
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x)
@@ -374,41 +377,37 @@ TEST_F(GdipTest, InvalidArgumentsDrawNothing)
 class GdipFontTest : public GdipTest
 {
 protected:
-    QRectF measure(const QString &family, REAL points, const QString &text)
+    RectF measure(const std::string &family, REAL points, const std::string &text)
     {
         GdipPtr<GpFontFamily> fontFamily;
         EXPECT_EQ(GdipCreateFontFamilyFromName(family, fontFamily), Ok);
         GdipPtr<GpFont> font;
         EXPECT_EQ(GdipCreateFont(fontFamily.get(), points, FontStyleRegular, UnitPoint, font), Ok);
-        QRectF box;
-        EXPECT_EQ(GdipMeasureString(graphics.get(), text, font.get(), QRectF(10, 20, 0, 0), nullptr,
-                                    &box),
-                  Ok);
+        RectF box;
+        EXPECT_EQ(
+            GdipMeasureString(graphics.get(), text, font.get(), {10, 20, 0, 0}, nullptr, &box), Ok);
         return box;
     }
 };
 
 TEST_F(GdipFontTest, PointsAreConvertedAtNinetySixPerInch)
 {
-    const QString text = QStringLiteral("Dialora 123");
+    const std::string text = "Dialora 123";
     QFont sixteenPixels(QStringLiteral("Liberation Sans"));
     sixteenPixels.setPixelSize(16);
     const QFontMetricsF metrics(sixteenPixels);
-    const QRectF box = measure(QStringLiteral("Liberation Sans"), 12, text);
-    EXPECT_EQ(box.topLeft(), QPointF(10, 20)) << "the box starts at the layout corner";
-    EXPECT_NEAR(box.width(), metrics.horizontalAdvance(text), 0.01);
-    EXPECT_NEAR(box.height(), metrics.height(), 0.01);
+    const RectF box = measure("Liberation Sans", 12, text);
+    EXPECT_EQ(box.topLeft(), (PointF{10, 20})) << "the box starts at the layout corner";
+    EXPECT_NEAR(box.width, metrics.horizontalAdvance(QString::fromStdString(text)), 0.01);
+    EXPECT_NEAR(box.height, metrics.height(), 0.01);
 }
 
 TEST_F(GdipFontTest, ClassicFamilyNamesFindTheirMetricTwins)
 {
-    const QString text = QStringLiteral("The quick brown fox 0123456789");
-    EXPECT_EQ(measure(QStringLiteral("Arial"), 10, text),
-              measure(QStringLiteral("Liberation Sans"), 10, text));
-    EXPECT_EQ(measure(QStringLiteral("Times New Roman"), 10, text),
-              measure(QStringLiteral("Liberation Serif"), 10, text));
-    EXPECT_NE(measure(QStringLiteral("Arial"), 10, text),
-              measure(QStringLiteral("Liberation Serif"), 10, text));
+    const std::string text = "The quick brown fox 0123456789";
+    EXPECT_EQ(measure("Arial", 10, text), measure("Liberation Sans", 10, text));
+    EXPECT_EQ(measure("Times New Roman", 10, text), measure("Liberation Serif", 10, text));
+    EXPECT_NE(measure("Arial", 10, text), measure("Liberation Serif", 10, text));
 }
 
 TEST(GaugeFonts, TahomaIsAvailableOnceRegistered)
@@ -418,34 +417,40 @@ TEST(GaugeFonts, TahomaIsAvailableOnceRegistered)
     EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Tahoma")));
 }
 
+TEST(GaugeFonts, FontFilesAreAddedOnlyWhereTheyExist)
+{
+    EXPECT_EQ(GdipAddFontFile("/nonexistent/font.ttf"), FileNotFound);
+    bool installed = true;
+    EXPECT_EQ(GdipIsFontFamilyInstalled("No Such Family Anywhere", &installed), Ok);
+    EXPECT_FALSE(installed) << "a substitute does not count";
+}
+
 TEST_F(GdipFontTest, BlankFamilyIsNotFoundAndFallsBackToSansSerif)
 {
     GdipPtr<GpFontFamily> family;
-    EXPECT_EQ(GdipCreateFontFamilyFromName(QString(), family), FontFamilyNotFound);
-    EXPECT_EQ(GdipCreateFontFamilyFromName(QStringLiteral("  "), family), FontFamilyNotFound);
+    EXPECT_EQ(GdipCreateFontFamilyFromName("", family), FontFamilyNotFound);
+    EXPECT_EQ(GdipCreateFontFamilyFromName("  ", family), FontFamilyNotFound);
     EXPECT_EQ(family, nullptr);
 
-    QFont blank;
-    blank.setFamily(QString());
-    blank.setPointSize(10);
+    const TGaugeFont blank{"", 10};
     const GdipPtr<GpFont> fallback = CreateGaugeFont(blank);
     ASSERT_NE(fallback, nullptr);
     GdipPtr<GpFontFamily> sans;
     GdipGetGenericFontFamilySansSerif(sans);
     GdipPtr<GpFont> sansFont;
     GdipCreateFont(sans.get(), 10, FontStyleRegular, UnitPoint, sansFont);
-    const QString text = QStringLiteral("fallback");
-    QRectF fromBlank;
-    QRectF fromSans;
-    GdipMeasureString(graphics.get(), text, fallback.get(), QRectF(), nullptr, &fromBlank);
-    GdipMeasureString(graphics.get(), text, sansFont.get(), QRectF(), nullptr, &fromSans);
+    const std::string text = "fallback";
+    RectF fromBlank;
+    RectF fromSans;
+    GdipMeasureString(graphics.get(), text, fallback.get(), RectF{}, nullptr, &fromBlank);
+    GdipMeasureString(graphics.get(), text, sansFont.get(), RectF{}, nullptr, &fromSans);
     EXPECT_EQ(fromBlank, fromSans);
 }
 
 TEST_F(GdipFontTest, FontOfNoSizeCannotBeMade)
 {
     GdipPtr<GpFontFamily> family;
-    GdipCreateFontFamilyFromName(QStringLiteral("Arial"), family);
+    GdipCreateFontFamilyFromName("Arial", family);
     GdipPtr<GpFont> font;
     EXPECT_EQ(GdipCreateFont(family.get(), 0, FontStyleRegular, UnitPoint, font), InvalidParameter);
     EXPECT_EQ(GdipCreateFont(family.get(), -3, FontStyleRegular, UnitPoint, font),
@@ -455,25 +460,20 @@ TEST_F(GdipFontTest, FontOfNoSizeCannotBeMade)
 
 TEST_F(GdipFontTest, CentredBoxHasItsCentreOnThePoint)
 {
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(12);
-    const GdipPtr<GpFont> font = CreateGaugeFont(arial);
-    const QRectF box =
-        CenteredTextBox(graphics.get(), QStringLiteral("RX1"), font.get(), QPointF(22, 93));
-    EXPECT_NEAR(box.center().x(), 22, 1e-9);
-    EXPECT_NEAR(box.center().y(), 93, 1e-9);
-    EXPECT_GT(box.width(), 20);
+    const GdipPtr<GpFont> font = CreateGaugeFont({"Arial", 12});
+    const RectF box = CenteredTextBox(graphics.get(), "RX1", font.get(), {22, 93});
+    EXPECT_NEAR(box.x + box.width / 2, 22, 1e-9);
+    EXPECT_NEAR(box.y + box.height / 2, 93, 1e-9);
+    EXPECT_GT(box.width, 20);
 }
 
 TEST_F(GdipFontTest, StringIsDrawnInsideItsMeasuredBox)
 {
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(20);
-    const GdipPtr<GpFont> font = CreateGaugeFont(arial);
+    const GdipPtr<GpFont> font = CreateGaugeFont({"Arial", 20});
     GdipPtr<GpBrush> brush;
     GdipCreateSolidFill(kInkArgb, brush);
-    const QString text = QStringLiteral("HHH");
-    const QRectF box = CenteredTextBox(graphics.get(), text, font.get(), QPointF(100, 50));
+    const std::string text = "HHH";
+    const RectF box = CenteredTextBox(graphics.get(), text, font.get(), {100, 50});
     GdipDrawString(graphics.get(), text, font.get(), box, nullptr, brush.get());
     const QImage drawn = finish();
     QRect ink;
@@ -484,8 +484,132 @@ TEST_F(GdipFontTest, StringIsDrawnInsideItsMeasuredBox)
         }
     }
     ASSERT_FALSE(ink.isEmpty());
-    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(QRectF(ink)));
+    EXPECT_TRUE(
+        QRectF(box.x, box.y, box.width, box.height).adjusted(-1, -1, 1, 1).contains(QRectF(ink)));
     EXPECT_NEAR(ink.center().x(), 100, 2) << "capitals without side bearings centre well";
+}
+
+// Bitmaps: made transparent at a pixel ratio, drawn into in the surface's pixels, read back
+// in device pixels, and copied in parts.
+class GdipBitmapTest : public ::testing::Test
+{
+protected:
+    // A bitmap of 4 x 2 device pixels at ratio 2 with its top-left surface pixel filled.
+    GdipBitmapTest()
+    {
+        EXPECT_EQ(GdipCreateBitmap(4, 2, 2.0, bitmap), Ok);
+        GdipPtr<GpGraphics> graphics;
+        EXPECT_EQ(GdipGetImageGraphicsContext(bitmap.get(), graphics), Ok);
+        GdipPtr<GpBrush> brush;
+        GdipCreateSolidFill(kInkArgb, brush);
+        GdipFillRectangleI(graphics.get(), brush.get(), 0, 0, 1, 1);
+    }
+
+    static std::vector<int> alphas(GpBitmap *bitmap)
+    {
+        BitmapData data{};
+        EXPECT_EQ(GdipBitmapLockBits(bitmap, ImageLockModeRead, PixelFormat32bppPARGB, &data), Ok);
+        std::vector<int> values;
+        for (int y = 0; y < data.height; ++y) {
+            const auto *row = reinterpret_cast<const ARGB *>(
+                static_cast<const unsigned char *>(data.scan0) + y * data.stride);
+            for (int x = 0; x < data.width; ++x)
+                values.push_back(int(row[x] >> 24));
+        }
+        GdipBitmapUnlockBits(bitmap, &data);
+        return values;
+    }
+
+    GdipPtr<GpBitmap> bitmap;
+};
+
+TEST_F(GdipBitmapTest, DrawsInSurfacePixelsAndReadsInDevicePixels)
+{
+    EXPECT_EQ(alphas(bitmap.get()), (std::vector<int>{255, 255, 0, 0, 255, 255, 0, 0}));
+}
+
+TEST_F(GdipBitmapTest, ClonedAreasKeepTheirPixels)
+{
+    GdipPtr<GpBitmap> part;
+    ASSERT_EQ(GdipCloneBitmapAreaI({1, 0, 2, 1}, bitmap.get(), part), Ok);
+    EXPECT_EQ(alphas(part.get()), (std::vector<int>{255, 0}));
+    EXPECT_EQ(GdipCloneBitmapAreaI({3, 0, 2, 1}, bitmap.get(), part), InvalidParameter)
+        << "beyond the bitmap";
+    EXPECT_EQ(GdipCreateBitmap(0, 2, 1.0, part), InvalidParameter);
+    EXPECT_EQ(GdipCreateBitmap(2, 2, 0.0, part), InvalidParameter);
+}
+
+TEST_F(GdipBitmapTest, LandsPixelForPixelOnASurfaceOfItsRatio)
+{
+    QImage surface(4, 2, QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(2);
+    surface.fill(Qt::transparent);
+    {
+        QPainter painter(&surface);
+        GdipPtr<GpGraphics> graphics;
+        GdipCreateFromHDC(&painter, graphics);
+        EXPECT_EQ(GdipDrawImagePointRectI(graphics.get(), bitmap.get(), 1, 0, {0, 0, 2, 2}), Ok);
+    }
+    EXPECT_EQ(qAlpha(surface.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(surface.pixel(2, 0)), 255);
+    EXPECT_EQ(qAlpha(surface.pixel(3, 1)), 255);
+}
+
+// What a composed layer must match: the surface's pixel ratio where it maps the gauge plainly,
+// and its render hints as they were before the graphics object turned smoothing off.
+TEST(GdipSurface, PlainPixelRatioAndRenderingHints)
+{
+    QImage surface(20, 10, QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(2);
+    QPainter painter(&surface);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const auto ratioAfter = [&](const std::function<void()> &change) {
+        painter.save();
+        change();
+        GdipPtr<GpGraphics> graphics;
+        GdipCreateFromHDC(&painter, graphics);
+        double ratio = -1;
+        GdipGetPlainPixelRatio(graphics.get(), &ratio);
+        graphics.reset();
+        painter.restore();
+        return ratio;
+    };
+    EXPECT_EQ(ratioAfter([] {}), 2);
+    EXPECT_EQ(ratioAfter([&] { painter.translate(3, 0); }), 2);
+    EXPECT_EQ(ratioAfter([&] { painter.translate(0.25, 0); }), 0) << "off the device grid";
+    EXPECT_EQ(ratioAfter([&] { painter.rotate(10); }), 0);
+    EXPECT_EQ(ratioAfter([&] { painter.setOpacity(0.5); }), 0);
+    EXPECT_EQ(ratioAfter([&] { painter.setCompositionMode(QPainter::CompositionMode_Plus); }), 0);
+
+    const QPainter::RenderHints found = painter.renderHints();
+    GdipPtr<GpGraphics> graphics;
+    GdipCreateFromHDC(&painter, graphics);
+    unsigned hints = 0;
+    GdipGetRenderingHints(graphics.get(), &hints);
+    EXPECT_EQ(QPainter::RenderHints::fromInt(int(hints)), found);
+    EXPECT_TRUE(found.testFlag(QPainter::Antialiasing)) << "taken before smoothing went off";
+
+    GdipPtr<GpBitmap> bitmap;
+    GdipCreateBitmap(10, 10, 1.0, bitmap);
+    GdipPtr<GpGraphics> onBitmap;
+    GdipGetImageGraphicsContext(bitmap.get(), onBitmap);
+    EXPECT_EQ(GdipSetRenderingHints(onBitmap.get(), hints), Ok);
+    unsigned taken = 0;
+    GdipGetRenderingHints(onBitmap.get(), &taken);
+    EXPECT_EQ(taken, hints);
+    GdipPtr<GpPen> pen;
+    GdipCreatePen1(kInkArgb, 1, UnitWorld, pen);
+    GdipDrawLine(onBitmap.get(), pen.get(), 0, 0, 10, 7);
+    onBitmap.reset();
+    BitmapData data{};
+    GdipBitmapLockBits(bitmap.get(), ImageLockModeRead, PixelFormat32bppPARGB, &data);
+    const auto *pixels = static_cast<const ARGB *>(data.scan0);
+    const std::vector<ARGB> drawn(pixels, pixels + data.stride / 4 * data.height);
+    GdipBitmapUnlockBits(bitmap.get(), &data);
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](ARGB p) {
+        return p >> 24 == 0 || p >> 24 == 255;
+    })) << "smoothing stays off until a smoothing mode is set";
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](ARGB p) { return p >> 24 == 255; }));
 }
 
 } // namespace

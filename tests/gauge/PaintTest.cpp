@@ -2,8 +2,9 @@
 // points computed from its geometry, and property values that must not break a paint.
 #include "Pictures.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
+#include "platform/qt/QPainterGdip.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@ using test::closestAround;
 using test::colourDistance;
 using test::hasColourAround;
 using test::paintGauge;
+using test::qPoint;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Antialiased strokes may leave no pixel fully covered; this still tells the face's colours
@@ -96,9 +98,9 @@ TEST_F(ShownGauge, BurstOfChangesPaintsOnce)
                   // What one reply from the host and one size step change together.
                   gauge->Neddle1()->SetValue(30);
                   gauge->Neddle2()->SetValue(42);
-                  gauge->Scale()->Text3()->SetValue(QStringLiteral("S5 -91,00 dBm"));
+                  gauge->Scale()->Text3()->SetValue("S5 -91,00 dBm");
                   gauge->Scale()->Text3()->SetColor(clYellow);
-                  gauge->Scale()->Text5()->SetValue(QStringLiteral("000145500000Hz"));
+                  gauge->Scale()->Text5()->SetValue("000145500000Hz");
                   gauge->Scale()->Alert1()->SetSize(5);
                   gauge->BaseSettings()->SetEdgePenLineJoin(false);
                   gauge->ResizeWin(1);
@@ -137,20 +139,20 @@ TEST_F(ShownGauge, UnchangedValuesAndTheReceiverNumberDoNotRepaint)
 TEST_F(ShownGauge, StatusLineRefilledAsShownDoesNotRepaint)
 {
     TText *status = gauge->Scale()->Text3();
-    status->SetValue(QStringLiteral("S7 -85,0 dBm"));
-    const auto refill = [status](const QString &text) {
-        status->SetValue(QString());
+    status->SetValue("S7 -85,0 dBm");
+    const auto refill = [status](const std::string &text) {
+        status->SetValue({});
         status->SetValue(text);
     };
-    EXPECT_EQ(paintsAfter([&] { refill(QStringLiteral("S7 -85,0 dBm")); }), 0);
-    EXPECT_EQ(paintsAfter([&] { refill(QStringLiteral("S7 -84,0 dBm")); }), 1);
+    EXPECT_EQ(paintsAfter([&] { refill("S7 -85,0 dBm"); }), 0);
+    EXPECT_EQ(paintsAfter([&] { refill("S7 -84,0 dBm"); }), 1);
 
     EXPECT_EQ(paintsAfter([&] {
-                  refill(QStringLiteral("S7 -83,0 dBm"));
+                  refill("S7 -83,0 dBm");
                   gauge->repaint(0, 0, 10, 10);
               }),
               2);
-    EXPECT_EQ(paintsAfter([&] { refill(QStringLiteral("S7 -83,0 dBm")); }), 0);
+    EXPECT_EQ(paintsAfter([&] { refill("S7 -83,0 dBm"); }), 0);
 }
 
 // The S-meter face, painted offscreen at its design size.
@@ -162,11 +164,15 @@ protected:
     const TScale &scale() const { return *gauge.Scale(); }
     QPointF onDial(double radius, float value) const
     {
-        return scale().DialPoint(radius, scale().ValueAngle(value));
+        return dialPoint(radius, scale().ValueAngle(value));
+    }
+    QPointF dialPoint(double radius, double angle) const
+    {
+        return qPoint(scale().DialPoint(radius, angle));
     }
     static QPointF alongNeedle(const TNeedle &needle, const TScale &scale, double radius)
     {
-        const QLineF line = needle.Line(scale);
+        const QLineF line(qPoint(needle.Line(scale).from), qPoint(needle.Line(scale).to));
         return line.p1() + (line.p2() - line.p1()) * ((radius - 1) / (needle.Radius() - 1));
     }
 
@@ -176,28 +182,26 @@ protected:
 TEST_F(FacePicture, ArcTopIsWhiteAndTheSpaceAboveIsPanel)
 {
     const QImage image = paintGauge(gauge);
-    const QPointF top = scale().DialPoint(246, 270);
+    const QPointF top = dialPoint(246, 270);
     ASSERT_EQ(top, QPointF(132, 39));
     EXPECT_TRUE(hasColourAround(image, top, kWhite, 2)) << "a 3-pixel arc covers its centre";
-    EXPECT_TRUE(hasColourAround(image, scale().DialPoint(252, 270.9), kPanel, 2));
+    EXPECT_TRUE(hasColourAround(image, dialPoint(252, 270.9), kPanel, 2));
 }
 
 TEST_F(FacePicture, TicksAreWhiteUpToS9AndRedAbove)
 {
     const QImage image = paintGauge(gauge);
-    const QList<TScale::Tick> ticks = scale().Ticks();
-    ASSERT_EQ(ticks.size(), 16);
-    for (qsizetype i = 0; i < ticks.size(); ++i) {
+    const std::vector<TScale::Tick> ticks = scale().Ticks();
+    ASSERT_EQ(ticks.size(), 16u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
         const TScale::Tick &tick = ticks[i];
         const QColor colour = i < 10 ? kWhite : kRed;
         // Between the bands' outer edge (251) and the ticks' ends (257).
-        const QPointF onTick = scale().DialPoint(254, tick.angle);
-        EXPECT_LE(closestAround(image, onTick, colour), kStrokeTolerance)
-            << tick.text.toStdString();
+        const QPointF onTick = dialPoint(254, tick.angle);
+        EXPECT_LE(closestAround(image, onTick, colour), kStrokeTolerance) << tick.text;
         if (i + 1 < ticks.size()) {
-            const QPointF between = scale().DialPoint(254, (tick.angle + ticks[i + 1].angle) / 2);
-            EXPECT_TRUE(hasColourAround(image, between, kPanel, 2))
-                << "after " << tick.text.toStdString();
+            const QPointF between = dialPoint(254, (tick.angle + ticks[i + 1].angle) / 2);
+            EXPECT_TRUE(hasColourAround(image, between, kPanel, 2)) << "after " << tick.text;
         }
     }
 }
@@ -359,22 +363,22 @@ TEST_F(FacePicture, LabelsAreCentredOnTheirPositions)
     TScale &s = *gauge.Scale();
     for (TText *label : {s.Text1(), s.Text2(), s.Text3(), s.Text4(), s.Text5()}) {
         const QRect ink = labelInk(gauge, *label);
-        ASSERT_FALSE(ink.isEmpty()) << label->Value().toStdString();
+        ASSERT_FALSE(ink.isEmpty()) << label->Value();
         const QPointF centre = QRectF(ink).center();
-        EXPECT_NEAR(centre.x(), label->PosX(), 2.5) << label->Value().toStdString();
+        EXPECT_NEAR(centre.x(), label->PosX(), 2.5) << label->Value();
         // The measured box holds the descent too, so the ink of most texts sits a little high.
-        EXPECT_NEAR(centre.y(), label->PosY(), 4) << label->Value().toStdString();
+        EXPECT_NEAR(centre.y(), label->PosY(), 4) << label->Value();
     }
 }
 
 TEST_F(FacePicture, LabelStyleTakesNoPart)
 {
     TText &status = *gauge.Scale()->Text3();
-    ASSERT_TRUE(status.scFont().bold() && status.scFont().italic());
+    ASSERT_TRUE(status.scFont().bold && status.scFont().italic);
     const QImage styled = paintGauge(gauge);
-    QFont plain = status.scFont();
-    plain.setBold(false);
-    plain.setItalic(false);
+    TGaugeFont plain = status.scFont();
+    plain.bold = false;
+    plain.italic = false;
     status.SetFont(plain);
     EXPECT_EQ(paintGauge(gauge), styled) << "bold italic is drawn upright and regular";
 }
@@ -382,7 +386,7 @@ TEST_F(FacePicture, LabelStyleTakesNoPart)
 TEST_F(FacePicture, EmptyLabelDrawsNothing)
 {
     TText &label = *gauge.Scale()->Text2();
-    label.SetValue(QString());
+    label.SetValue({});
     EXPECT_TRUE(labelInk(gauge, label).isEmpty());
 }
 
@@ -407,7 +411,7 @@ TEST_F(FacePicture, NumbersTurnByRotationPlusTheirAngle)
     s.SetArcSweep(100); // numbers far enough apart to tell them apart
     s.SetNumbersColor(clYellow);
     const QColor yellow = toQColor(clYellow);
-    const QPointF zero = s.DialPoint(s.NumbersRadius(), 270);
+    const QPointF zero = qPoint(s.DialPoint(s.NumbersRadius(), 270));
 
     const QRect upright = inkNear(paintGauge(gauge), zero, yellow);
     ASSERT_FALSE(upright.isEmpty());
@@ -435,7 +439,7 @@ TEST_F(FacePicture, NumbersTurnByRotationPlusTheirAngle)
 TEST_F(FacePicture, MultipBelowOneDrawsNoGridAndNoBands)
 {
     const QImage normal = paintGauge(gauge);
-    const QPointF redTick = scale().DialPoint(254, scale().Ticks()[12].angle);
+    const QPointF redTick = dialPoint(254, scale().Ticks()[12].angle);
     const QPointF greenBand = onDial(249, 27);
     ASSERT_LE(closestAround(normal, redTick, kRed), kStrokeTolerance);
     for (int multip : {0, -2}) {
@@ -480,7 +484,7 @@ TEST_F(FacePicture, PaintLeavesTheModelAsItWas)
         std::vector<std::tuple<float, float, float, float, int, int>> parameters;
         for (const TAlert *band : {s.Alert1(), s.Alert2(), s.Alert3()})
             parameters.emplace_back(band->MinValue(), band->MaxValue(), band->ArcStart(),
-                                    band->ArcSweep(), band->Center().x(), band->Center().y());
+                                    band->ArcSweep(), band->Center().x, band->Center().y);
         return parameters;
     };
     int notifications = 0;
@@ -493,7 +497,7 @@ TEST_F(FacePicture, PaintLeavesTheModelAsItWas)
         gauge.SetFaceCached(cached);
         const ScaleLook look = CurrentScaleLook(s);
         const auto parameters = bandParameters();
-        const QSize clip = s.ClRectSize();
+        const Size clip = s.ClRectSize();
         paintGauge(gauge);
         EXPECT_TRUE(CurrentScaleLook(s) == look) << cached;
         EXPECT_EQ(bandParameters(), parameters) << cached;
@@ -524,7 +528,7 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
         std::function<void(TKemSMeter &)> change;
         bool frameStays;
     };
-    const QString longText(100000, QLatin1Char('W'));
+    const std::string longText(100000, 'W');
     const Case cases[] = {
         {"Multip 0", [](TKemSMeter &g) { g.Scale()->SetMultip(0); }, true},
         {"Multip most negative", [](TKemSMeter &g) { g.Scale()->SetMultip(INT_MIN); }, true},
@@ -554,13 +558,10 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
         {"numbers rotation NaN", [](TKemSMeter &g) { g.Scale()->SetNumbersRotation(kNaN); }, true},
         {"numbers font missing",
          [](TKemSMeter &g) {
-             QFont font(QStringLiteral("No Such Family Anywhere"));
-             font.setPointSize(10);
-             g.Scale()->SetFont(font);
+             g.Scale()->SetFont({"No Such Family Anywhere", 10});
          },
          true},
-        {"numbers font enormous", [](TKemSMeter &g) { g.Scale()->scFont().setPointSize(5000); },
-         true},
+        {"numbers font enormous", [](TKemSMeter &g) { g.Scale()->scFont().points = 5000; }, true},
         {"band radius negative", [](TKemSMeter &g) { g.Scale()->Alert1()->SetRadius(-300); }, true},
         {"band radius largest", [](TKemSMeter &g) { g.Scale()->Alert1()->SetRadius(INT_MAX); },
          true},
@@ -575,22 +576,21 @@ TEST(PaintBadInput, NoPropertyValueBreaksThePaint)
         {"needle width NaN", [](TKemSMeter &g) { g.Neddle2()->SetWidth(kNaN); }, true},
         {"needle value NaN", [](TKemSMeter &g) { g.Neddle1()->SetValue(kNaN); }, true},
         {"needle value huge", [](TKemSMeter &g) { g.Neddle1()->SetValue(3e38f); }, true},
-        {"label empty", [](TKemSMeter &g) { g.Scale()->Text3()->SetValue(QString()); }, true},
+        {"label empty", [](TKemSMeter &g) { g.Scale()->Text3()->SetValue({}); }, true},
         {"label very long", [&](TKemSMeter &g) { g.Scale()->Text5()->SetValue(longText); }, true},
         {"label with line breaks",
-         [](TKemSMeter &g) { g.Scale()->Text5()->SetValue(QStringLiteral("a\nb\r\nc\t&d")); },
-         true},
+         [](TKemSMeter &g) { g.Scale()->Text5()->SetValue("a\nb\r\nc\t&d"); }, true},
         {"label position NaN", [](TKemSMeter &g) { g.Scale()->Text2()->SetPosX(kNaN); }, true},
         {"label position huge", [](TKemSMeter &g) { g.Scale()->Text2()->SetPosY(-1e30f); }, true},
         {"label font family empty",
          [](TKemSMeter &g) {
-             QFont font;
-             font.setFamily(QString());
+             TGaugeFont font;
+             font.family.clear();
              g.Scale()->Text1()->SetFont(font);
          },
          true},
-        {"label font in pixels",
-         [](TKemSMeter &g) { g.Scale()->Text4()->scFont().setPixelSize(20); }, true},
+        {"label font of no size", [](TKemSMeter &g) { g.Scale()->Text4()->scFont().points = -1; },
+         true},
         {"frame most negative", [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(INT_MIN); },
          false},
         {"frame largest", [](TKemSMeter &g) { g.BaseSettings()->SetEdgePenSize(INT_MAX); }, false},

@@ -1,6 +1,6 @@
 #include "Pictures.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 
 #include <algorithm>
 #include <climits>

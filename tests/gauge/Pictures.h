@@ -4,6 +4,8 @@
 // computed from the geometry. Strokes are antialiased, so a probe looks at the 3 x 3 pixels
 // around the point: a stroke at least 2 pixels wide fully covers one of them.
 
+#include "geometry/Geometry.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -13,6 +15,11 @@ class TKemSMeter;
 }
 
 namespace dialora::test {
+
+inline QPointF qPoint(PointF point)
+{
+    return {point.x, point.y};
+}
 
 // The gauge as it paints itself over a surface of colour `underneath`.
 QImage paintGauge(TKemSMeter &gauge, QColor underneath = Qt::magenta);

@@ -4,7 +4,7 @@
 #include "LinkTestSupport.h"
 
 #include "HostProcess.h"
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "platform/ClientSocket.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,10 @@ protected:
         return cycles - before;
     }
 
-    QString status() const { return meter->KemSMeter1->Scale()->Text3()->Value(); }
+    QString status() const
+    {
+        return QString::fromStdString(meter->KemSMeter1->Scale()->Text3()->Value());
+    }
 
     MeterDesktop desktop;
     std::unique_ptr<HostProcess> host;

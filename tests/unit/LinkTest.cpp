@@ -3,7 +3,7 @@
 
 #include "LinkTestSupport.h"
 
-#include "gauge/KemSMeter.h"
+#include "controls/KemSMeter.h"
 #include "platform/ClientSocket.h"
 #include "platform/ErrorReport.h"
 
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(LinkTest, ConnectShowsTheStatusAndTheTimerRunsFromTheOpen)
 {
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX connected!");
     EXPECT_TRUE(meter->Cycle.LinkReady);
     auto fresh = std::make_unique<TMainForm>(desktop.desktop);
     fresh->HostAddress = "127.0.0.1";
@@ -225,8 +225,8 @@ TEST_F(LinkTest, UnaskedRepliesShowTheNewestAndAskNothing)
     ASSERT_TRUE(pumpUntil([&] { return meter->Needles.LevelTarget == -50.0f; }));
     pumpUntil([] { return false; }, 50ms);
     EXPECT_TRUE(host.requests.isEmpty()) << host.requests.size() << " requests";
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("S9+20 -50.0 dBm"));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("14.074.000Hz"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "S9+20 -50.0 dBm");
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "14.074.000Hz");
     EXPECT_LT(handled(link::ReplyKind::Level), 2001) << "every unasked reply was shown";
     EXPECT_TRUE(meter->Cycle.LinkReady);
     tick(2);
@@ -247,7 +247,7 @@ TEST_F(LinkTest, UnaskedRepliesOfManyReadsAreShownOncePerTick)
     EXPECT_EQ(handled(link::ReplyKind::Level), 1);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), 1);
     EXPECT_EQ(meter->Needles.LevelTarget, -50.0f);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("14.074.000Hz"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "14.074.000Hz");
 }
 
 // A value that keeps failing is reported once; again only after a good value or a new link.
@@ -397,9 +397,8 @@ class ErrorTextTest : public LinkTest, public ::testing::WithParamInterface<Erro
 TEST_P(ErrorTextTest, StatusByErrorCodeAndTheHint)
 {
     meter->RGXClientError(GetParam().code);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QString::fromLatin1(GetParam().status));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
-              QStringLiteral("Click Right Mouse button!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), GetParam().status);
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "Click Right Mouse button!");
     EXPECT_FALSE(meter->Cycle.LinkReady);
 }
 
@@ -424,7 +423,7 @@ protected:
 
     static QString status(const TMainForm &meter)
     {
-        return meter.KemSMeter1->Scale()->Text3()->Value();
+        return QString::fromStdString(meter.KemSMeter1->Scale()->Text3()->Value());
     }
 
     MeterDesktop desktop;
@@ -440,8 +439,7 @@ TEST_F(FailedOpenTest, RefusedConnectionSaysCheckTheAddress)
     }
     const auto meter = openTo(QStringLiteral("127.0.0.1"), closedPort);
     ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
-              QStringLiteral("Click Right Mouse button!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "Click Right Mouse button!");
     EXPECT_FALSE(meter->Cycle.LinkReady);
     EXPECT_TRUE(meter->tmrTick.isActive()) << "the host's window is no longer watched";
 }
@@ -482,7 +480,7 @@ TEST_F(FailedOpenTest, PortOutOfRangeIsNotAvailableInRed)
 TEST_F(FailedOpenTest, CloseBeforeAFailureArrivesReportsNothing)
 {
     const auto meter = openTo(QStringLiteral("255.255.255.255"), 6969);
-    meter->KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("before"));
+    meter->KemSMeter1->Scale()->Text3()->SetValue("before");
     meter->RGXClient->Close();
     pumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(status(*meter), QStringLiteral("before"));
@@ -490,12 +488,12 @@ TEST_F(FailedOpenTest, CloseBeforeAFailureArrivesReportsNothing)
 
 TEST_F(LinkTest, SecondConnectStartsTheCycleAgain)
 {
-    meter->KemSMeter1->Scale()->Text3()->SetValue(QStringLiteral("something else"));
+    meter->KemSMeter1->Scale()->Text3()->SetValue("something else");
     meter->OpenLink();
     ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
     meter->tmrTick.stop();
     EXPECT_EQ(host.connections, 2);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX connected!");
     host.requests.clear();
     tick(4);
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;", "RX00;", "FX00;"}));
@@ -520,15 +518,14 @@ class LinkLossTest : public LinkTest, public ::testing::WithParamInterface<LossC
 TEST_P(LinkLossTest, LossShowsTheLinkIsGoneAndTheLinkIsOpenedAgainTwoSecondsLater)
 {
     tick(4);
-    ASSERT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+    ASSERT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
     meter->tmrTick.start();
     (host.*GetParam().lose)();
     ASSERT_TRUE(pumpUntil([&] { return !meter->RGXClient->Active(); }));
     EXPECT_TRUE(meter->tmrTick.isActive()) << "the loss stopped the tick";
     meter->tmrTick.stop(); // the test drives the ticks from here
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX link lost!"));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(),
-              QStringLiteral("Click Right Mouse button!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX link lost!");
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "Click Right Mouse button!");
     EXPECT_EQ(meter->Needles.LevelTarget, readout::kFloorDbm) << "the needle still shows a level";
     EXPECT_FALSE(meter->Cycle.LinkReady);
     EXPECT_FALSE(meter->ClosingDone);
@@ -540,11 +537,11 @@ TEST_P(LinkLossTest, LossShowsTheLinkIsGoneAndTheLinkIsOpenedAgainTwoSecondsLate
     silentTick();
     ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
     EXPECT_EQ(host.connections, 2);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), QStringLiteral("RGX connected!"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX connected!");
     host.requests.clear();
     tick(2);
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LinkLossTest,

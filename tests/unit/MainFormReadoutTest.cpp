@@ -2,8 +2,8 @@
 
 #include "FakeDesktopServices.h"
 
+#include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
-#include "gauge/KemSMeter.h"
 #include "numeric/Convert.h"
 #include "platform/ErrorReport.h"
 
@@ -70,7 +70,7 @@ TEST_P(LevelTextTest, StatusLineUnderBothDecimalMarks)
         restartUnder(l.locale);
         meter->dBmTextBicolor = c.bicolor;
         meter->HandleLevel(0, 0, QString::fromLatin1(c.value));
-        EXPECT_EQ(status()->Value(), QString::fromLatin1(l.text)) << c.value;
+        EXPECT_EQ(status()->Value(), l.text) << c.value;
         EXPECT_EQ(status()->Color(), c.colour) << c.value;
     }
 }
@@ -102,16 +102,16 @@ TEST_F(ReadoutTest, LevelThatDoesNotConvertLeavesTheTargetAndAnEmptyStatus)
          {"-000000x0.0", "          -", "1e999999999", "        nan", "-0000-080.0"}) {
         EXPECT_THROW(meter->HandleLevel(0, 0, QString::fromLatin1(bad)), ConvertError) << bad;
         EXPECT_EQ(meter->Needles.LevelTarget, -80.0f) << bad;
-        EXPECT_TRUE(status()->Value().isEmpty()) << bad;
+        EXPECT_TRUE(status()->Value().empty()) << bad;
     }
 }
 
 TEST_F(ReadoutTest, WithTheDbmTextOffEveryLevelEmptiesTheStatus)
 {
     meter->dBmTextOn = false;
-    status()->SetValue(QStringLiteral("RGX connected!"));
+    status()->SetValue("RGX connected!");
     meter->HandleLevel(0, 0, QStringLiteral("-00000073.5"));
-    EXPECT_TRUE(status()->Value().isEmpty());
+    EXPECT_TRUE(status()->Value().empty());
     EXPECT_EQ(meter->Needles.LevelTarget, -73.5f);
 }
 
@@ -133,9 +133,9 @@ TEST_P(FrequencyLineTest, GroupedWithOffsetAndVisibility)
     meter->QrgOffsetOn = c.offsetOn;
     meter->QrgOffset = c.offset;
     meter->QrgVisible = c.visible;
-    frequencyLine()->SetValue(QStringLiteral("Click Right Mouse button!"));
+    frequencyLine()->SetValue("Click Right Mouse button!");
     meter->HandleFrequency(0, 0, QString::fromLatin1(c.value));
-    EXPECT_EQ(frequencyLine()->Value(), QString::fromLatin1(c.line));
+    EXPECT_EQ(frequencyLine()->Value(), c.line);
 }
 
 constexpr quint64 kMax = std::numeric_limits<quint64>::max();
@@ -156,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadoutTest, FrequencyThatDoesNotConvertKeepsTheLine)
 {
-    frequencyLine()->SetValue(QStringLiteral("7.074.000Hz"));
+    frequencyLine()->SetValue("7.074.000Hz");
     EXPECT_THROW(meter->HandleFrequency(0, 0, QStringLiteral("-0000707400")), ConvertError);
     EXPECT_THROW(meter->HandleFrequency(0, 0, QStringLiteral("0000707400x")), ConvertError);
-    EXPECT_EQ(frequencyLine()->Value(), QStringLiteral("7.074.000Hz"));
+    EXPECT_EQ(frequencyLine()->Value(), "7.074.000Hz");
 }
 
 TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)

@@ -3,8 +3,8 @@
 
 #include "FakeDesktopServices.h"
 
+#include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
-#include "gauge/KemSMeter.h"
 #include "posix/PosixSettingsStore.h"
 
 #include <QAction>
@@ -125,11 +125,11 @@ TEST_F(MenuTest, SwitchesActOnTheWindowAndTheGauge)
 
 TEST_F(MenuTest, TextSwitchesChangeNothingUntilTheNextReply)
 {
-    meter->KemSMeter1->Scale()->Text5()->SetValue(QStringLiteral("7.074.000Hz"));
+    meter->KemSMeter1->Scale()->Text5()->SetValue("7.074.000Hz");
     meter->Items.QrgVisibleIs->trigger();
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
     meter->HandleFrequency(0, 0, QStringLiteral("00007074000"));
-    EXPECT_TRUE(meter->KemSMeter1->Scale()->Text5()->Value().isEmpty());
+    EXPECT_TRUE(meter->KemSMeter1->Scale()->Text5()->Value().empty());
 }
 
 TEST_F(MenuTest, SetupDialogSuspendsStayOnTop)
@@ -155,7 +155,7 @@ TEST_F(MenuTest, ChoosingAnotherReceiverPollsItButKeepsTheIdentity)
 {
     meter->Items.RX3->trigger();
     EXPECT_EQ(meter->KemSMeter1->Idx(), 3);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Value(), QStringLiteral("RX3"));
+    EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Value(), "RX3");
     EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Color(), clLime);
     EXPECT_EQ(meter->RequestText(), "RX02;");
     EXPECT_EQ(meter->RxName, QStringLiteral("Rx1"));

@@ -5,8 +5,8 @@
 
 #include "FakeDesktopServices.h"
 
+#include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
-#include "gauge/KemSMeter.h"
 #include "platform/ClientSocket.h"
 
 #include <QApplication>
@@ -42,14 +42,14 @@ int main(int argc, char **argv)
     for (const char *value : {"-00000073.5", "-00000130.0"}) {
         try {
             meter.HandleLevel(0, 0, QString::fromLatin1(value));
-            lines << meter.KemSMeter1->Scale()->Text3()->Value();
+            lines << QString::fromStdString(meter.KemSMeter1->Scale()->Text3()->Value());
         } catch (const std::exception &error) {
             lines << QString::fromUtf8(error.what());
         }
     }
     meter.QrgVisible = true;
     meter.HandleFrequency(0, 0, QStringLiteral("00007074000"));
-    lines << meter.KemSMeter1->Scale()->Text5()->Value();
+    lines << QString::fromStdString(meter.KemSMeter1->Scale()->Text5()->Value());
 
     std::fputs(lines.join(u'\n').toUtf8().constData(), stdout);
     std::fputc('\n', stdout);

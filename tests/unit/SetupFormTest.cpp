@@ -5,8 +5,8 @@
 #include "HostProcess.h"
 #include "controls/EditIPAddr.h"
 #include "controls/KemMaskEdit.h"
+#include "controls/KemSMeter.h"
 #include "frmSetup/SetupForm.h"
-#include "gauge/KemSMeter.h"
 #include "platform/ClientSocket.h"
 
 #include <QApplication>
@@ -268,7 +268,10 @@ protected:
         dialog->pageSetup->setCurrentWidget(dialog->tabSetup);
     }
 
-    QString frequencyLine() const { return meter->KemSMeter1->Scale()->Text5()->Value(); }
+    QString frequencyLine() const
+    {
+        return QString::fromStdString(meter->KemSMeter1->Scale()->Text5()->Value());
+    }
 
     hostsim_test::HostProcess first{{QStringLiteral("--headless"), QStringLiteral("--port"),
                                      QStringLiteral("0"), QStringLiteral("--frequency"),

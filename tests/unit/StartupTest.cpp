@@ -1,7 +1,7 @@
 #include "FakeDesktopServices.h"
 
+#include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
-#include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 #include "platform/LocaleDecimalMark.h"
 #include "posix/PosixSettingsStore.h"
@@ -113,7 +113,7 @@ TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
     EXPECT_EQ(CaptionCopy, QString::fromLatin1(c.caption));
     EXPECT_EQ(form->RxName, QString::fromLatin1(c.label));
     EXPECT_EQ(form->RxCount, 1u) << "the count is replaced by the stored Idx, 1 without a file";
-    EXPECT_EQ(receiverLabel(*form)->Value(), QString::fromLatin1(c.label));
+    EXPECT_EQ(receiverLabel(*form)->Value(), c.label);
     EXPECT_EQ(receiverLabel(*form)->Color(), c.color.value_or(designColor));
     EXPECT_EQ(form->KemSMeter1->Idx(), c.idx);
     EXPECT_EQ(form->RequestText(), c.levelRequest);
@@ -375,7 +375,7 @@ TEST_F(StartupTest, RepliesBeforeTheLinkStartNothing)
     EXPECT_FALSE(form->Cycle.LinkReady);
     EXPECT_FALSE(form->Cycle.RequestPending);
     EXPECT_EQ(form->Needles.LevelTarget, -73.5f);
-    EXPECT_EQ(form->KemSMeter1->Scale()->Text5()->Value(), QStringLiteral("7.074.000Hz"));
+    EXPECT_EQ(form->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
 }
 
 TEST_F(StartupTest, CloseIsNeverRefused)

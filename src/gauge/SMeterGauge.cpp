@@ -1,12 +1,10 @@
-#include "gauge/KemSMeter.h"
+#include "gauge/SMeterGauge.h"
 
 #include "gauge/GaugeText.h"
 #include "numeric/Truncate.h"
 
-#include <QPaintEvent>
-#include <QPainter>
-
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace dialora {
@@ -15,22 +13,23 @@ namespace {
 
 // A rectangle the drawing layer can take, or nothing when a huge or negative frame size puts
 // its edges beyond what integer rectangles hold (that element is then left undrawn).
-std::optional<QRect> drawableRect(qint64 x, qint64 y, qint64 width, qint64 height)
+std::optional<Rect> drawableRect(std::int64_t x, std::int64_t y, std::int64_t width,
+                                 std::int64_t height)
 {
-    constexpr qint64 kLimit = qint64(1) << 30;
-    for (qint64 v : {x, y, width, height, x + width, y + height}) {
+    constexpr std::int64_t kLimit = std::int64_t(1) << 30;
+    for (std::int64_t v : {x, y, width, height, x + width, y + height}) {
         if (v < -kLimit || v > kLimit)
             return std::nullopt;
     }
-    return QRect(int(x), int(y), int(width), int(height));
+    return Rect{int(x), int(y), int(width), int(height)};
 }
 
 // The background's rectangle, which the frame's pen is centred on.
-std::optional<QRect> innerRect(const TBaseSettings &base, QSize size)
+std::optional<Rect> innerRect(const TBaseSettings &base, Size size)
 {
-    const qint64 pen = base.EdgePenSize();
-    const qint64 half = pen / 2;
-    return drawableRect(half, half, size.width() - pen, size.height() - pen);
+    const std::int64_t pen = base.EdgePenSize();
+    const std::int64_t half = pen / 2;
+    return drawableRect(half, half, size.width - pen, size.height - pen);
 }
 
 // The running sizes and positions grow by a per-step amount held as a 32-bit float; the
@@ -47,8 +46,7 @@ float offsetBy(float value, double amount)
 
 } // namespace
 
-TKemSMeter::TKemSMeter(QWidget *parent)
-    : QWidget(parent)
+TSMeterGauge::TSMeterGauge()
 {
     m_baseSettings = std::make_unique<TBaseSettings>();
     m_scale = std::make_unique<TScale>();
@@ -61,20 +59,20 @@ TKemSMeter::TKemSMeter(QWidget *parent)
         neddle->OnChange = styleChanged;
 }
 
-TKemSMeter::~TKemSMeter() = default;
+TSMeterGauge::~TSMeterGauge() = default;
 
-void TKemSMeter::SetIdx(int value)
+void TSMeterGauge::SetIdx(int value)
 {
     if (value == m_idx)
         return;
     m_idx = std::clamp(value, 1, 4);
-    emit changed();
+    IdxChanged();
 }
 
-void TKemSMeter::StyleChanged(TNotifier *sender)
+void TSMeterGauge::StyleChanged(TNotifier *sender)
 {
     if (sender != m_scale.get()) {
-        update();
+        Invalidate();
         return;
     }
     // A reply empties and refills the status line; most replies leave it as it was painted,
@@ -82,59 +80,58 @@ void TKemSMeter::StyleChanged(TNotifier *sender)
     if (m_lookCheckQueued)
         return;
     m_lookCheckQueued = true;
-    QMetaObject::invokeMethod(this, &TKemSMeter::UpdateIfScaleLookChanged, Qt::QueuedConnection);
+    QueueLookCheck();
 }
 
-void TKemSMeter::UpdateIfScaleLookChanged()
+void TSMeterGauge::CheckPaintedLook()
 {
     m_lookCheckQueued = false;
     if (m_paintedLook != CurrentScaleLook(*m_scale))
-        update();
+        Invalidate();
 }
 
-void TKemSMeter::AssignOwned(TNotifier &owned, const TNotifier &source)
+void TSMeterGauge::AssignOwned(TNotifier &owned, const TNotifier &source)
 {
     owned.Assign(source);
-    update();
+    Invalidate();
 }
 
-void TKemSMeter::paintEvent(QPaintEvent *event)
+void TSMeterGauge::PaintWindow(GpGraphics *graphics, bool whole)
 {
-    QPainter painter(this);
     const ScaleLook look = CurrentScaleLook(*m_scale);
-    Paint(painter, look);
+    PaintLook(graphics, look);
     // A partial paint leaves the rest of the window as it was, so it settles nothing.
-    if (visibleRegion().subtracted(event->region()).isEmpty())
+    if (whole)
         m_paintedLook = look;
     else if (m_paintedLook != look)
         m_paintedLook.reset();
 }
 
-void TKemSMeter::PaintOn(QPainter &painter)
+void TSMeterGauge::Paint(GpGraphics *graphics)
 {
-    Paint(painter, CurrentScaleLook(*m_scale));
+    PaintLook(graphics, CurrentScaleLook(*m_scale));
 }
 
-void TKemSMeter::Paint(QPainter &painter, const ScaleLook &look)
+void TSMeterGauge::PaintLook(GpGraphics *graphics, const ScaleLook &look)
 {
-    const FaceKey key = CurrentFaceKey(*m_baseSettings, look, size(), painter);
-    GdipPtr<GpGraphics> graphics;
-    if (GdipCreateFromHDC(&painter, graphics) != Ok)
+    if (!graphics)
         return;
+    const Size size = GaugeSize();
+    const FaceKey key = CurrentFaceKey(*m_baseSettings, look, size, graphics);
     const TFaceCache::Stages stages{
         [this](GpGraphics *g) { DrawBackground(g); },
-        [this](GpGraphics *g) { m_scale->DrawDial(g, size()); },
+        [this, size](GpGraphics *g) { m_scale->DrawDial(g, size); },
         [this](GpGraphics *g) { DrawFrame(g); },
     };
     m_paintedFromFace = m_faceCached && m_face.Prepare(key, stages);
     if (m_paintedFromFace)
-        DrawFromFace(graphics.get(), ReadoutsOf(look));
+        DrawFromFace(graphics, ReadoutsOf(look));
     else
-        DrawEdge(graphics.get());
+        DrawEdge(graphics);
 }
 
 // The paint of DrawEdge with its still parts taken from the composed face and frame.
-void TKemSMeter::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts)
+void TSMeterGauge::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &readouts)
 {
     m_face.DrawFace(graphics);
     m_face.DrawReadouts(graphics, readouts,
@@ -143,36 +140,36 @@ void TKemSMeter::DrawFromFace(GpGraphics *graphics, const FaceKey::Readouts &rea
     m_face.DrawFrame(graphics, [this](GpGraphics *g) { DrawFrame(g); });
 }
 
-void TKemSMeter::DrawEdge(GpGraphics *graphics) const
+void TSMeterGauge::DrawEdge(GpGraphics *graphics) const
 {
     DrawBackground(graphics);
     DrawMeters(graphics);
     DrawFrame(graphics);
 }
 
-void TKemSMeter::DrawBackground(GpGraphics *graphics) const
+void TSMeterGauge::DrawBackground(GpGraphics *graphics) const
 {
     const TBaseSettings &base = *m_baseSettings;
-    const std::optional<QRect> inner = innerRect(base, size());
+    const std::optional<Rect> inner = innerRect(base, GaugeSize());
     if (!base.GradientFill() || !inner)
         return;
     GdipPtr<GpBrush> brush;
     GdipCreateLineBrushFromRectWithAngleI(*inner, ArgbFromColor(base.GradientColor1()),
                                           ArgbFromColor(base.GradientColor2()),
                                           REAL(base.GradientAngle()), true, WrapModeTile, brush);
-    GdipFillRectangleI(graphics, brush.get(), inner->x(), inner->y(), inner->width(),
-                       inner->height());
+    GdipFillRectangleI(graphics, brush.get(), inner->x, inner->y, inner->width, inner->height);
 }
 
-void TKemSMeter::DrawFrame(GpGraphics *graphics) const
+void TSMeterGauge::DrawFrame(GpGraphics *graphics) const
 {
     const TBaseSettings &base = *m_baseSettings;
-    const qint64 pen = base.EdgePenSize();
-    const qint64 half = pen / 2;
-    const std::optional<QRect> inner = innerRect(base, size());
+    const std::int64_t pen = base.EdgePenSize();
+    const std::int64_t half = pen / 2;
+    const Size size = GaugeSize();
+    const std::optional<Rect> inner = innerRect(base, size);
     // The frame's gradient spans the outline grown by the pen width on every side.
-    const std::optional<QRect> outer =
-        drawableRect(half - pen, half - pen, width() + pen, height() + pen);
+    const std::optional<Rect> outer =
+        drawableRect(half - pen, half - pen, size.width + pen, size.height + pen);
     if (!inner || !outer)
         return;
     GdipPtr<GpBrush> edgeBrush;
@@ -183,17 +180,16 @@ void TKemSMeter::DrawFrame(GpGraphics *graphics) const
     GdipCreatePen2(edgeBrush.get(), REAL(pen), UnitWorld, edgePen);
     if (base.EdgePenLineJoin())
         GdipSetPenLineJoin(edgePen.get(), LineJoinRound);
-    GdipDrawRectangleI(graphics, edgePen.get(), inner->x(), inner->y(), inner->width(),
-                       inner->height());
+    GdipDrawRectangleI(graphics, edgePen.get(), inner->x, inner->y, inner->width, inner->height);
 }
 
-void TKemSMeter::DrawMeters(GpGraphics *graphics) const
+void TSMeterGauge::DrawMeters(GpGraphics *graphics) const
 {
-    m_scale->Draw(graphics, size());
+    m_scale->Draw(graphics, GaugeSize());
     DrawNeedles(graphics);
 }
 
-void TKemSMeter::DrawNeedles(GpGraphics *graphics) const
+void TSMeterGauge::DrawNeedles(GpGraphics *graphics) const
 {
     // The level needle lies over the peak needle.
     for (TNeedle *neddle : {Neddle2(), Neddle1(), Neddle3()}) {
@@ -202,35 +198,37 @@ void TKemSMeter::DrawNeedles(GpGraphics *graphics) const
     }
 }
 
-void TKemSMeter::ComputesXFactors()
+void TSMeterGauge::ComputesXFactors()
 {
-    m_widthFactor = float(double(width()) / height());
+    const Size size = GaugeSize();
+    m_widthFactor = float(double(size.width) / size.height);
     TScale &scale = *m_scale;
-    m_text1Size = float(FontPoints(scale.Text1()->scFont()));
-    m_text2Size = float(FontPoints(scale.Text2()->scFont()));
-    m_text3Size = float(FontPoints(scale.Text3()->scFont()));
-    m_text4Size = float(FontPoints(scale.Text4()->scFont()));
-    m_text5Size = float(FontPoints(scale.Text5()->scFont()));
-    m_scaleFontSize = float(FontPoints(scale.scFont()));
+    m_text1Size = float(scale.Text1()->scFont().points);
+    m_text2Size = float(scale.Text2()->scFont().points);
+    m_text3Size = float(scale.Text3()->scFont().points);
+    m_text4Size = float(scale.Text4()->scFont().points);
+    m_text5Size = float(scale.Text5()->scFont().points);
+    m_scaleFontSize = float(scale.scFont().points);
 }
 
-void TKemSMeter::ResizeWin(int steps)
+void TSMeterGauge::ResizeWin(int steps)
 {
-    const qint64 newHeight = qint64(height()) + steps;
+    const Size size = GaugeSize();
+    const std::int64_t newHeight = std::int64_t(size.height) + steps;
     if (newHeight < kMinHeight || newHeight > kMaxHeight) {
-        resize(width(), newHeight < kMinHeight ? kMinHeight : kMaxHeight);
+        ResizeGauge({size.width, newHeight < kMinHeight ? kMinHeight : kMaxHeight});
         return;
     }
     const int newWidth = TruncateToInt(double(newHeight) * m_widthFactor);
-    resize(newWidth, int(newHeight));
-    m_scale->SetCenterX(float(width() / 2));
+    ResizeGauge({newWidth, int(newHeight)});
+    m_scale->SetCenterX(float(GaugeSize().width / 2));
     ScaleTexts(steps);
     m_scale->SetArcStart(float(double(m_scale->ArcStart()) - steps * double(0.205f)));
     m_scale->SetArcSweep(grow(m_scale->ArcSweep(), steps, 0.44f));
 }
 
 // The labels move and grow in this order; every position goes through its setter.
-void TKemSMeter::ScaleTexts(int steps)
+void TSMeterGauge::ScaleTexts(int steps)
 {
     TScale &scale = *m_scale;
     TText &text1 = *scale.Text1();

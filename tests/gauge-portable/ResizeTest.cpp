@@ -1,7 +1,8 @@
 // Stepped resizing from the S-meter face's design size: size, centre, label positions, font
 // sizes and arc angles after each sequence of steps, in 32-bit float arithmetic.
-#include "gauge/KemSMeter.h"
 #include "gauge/SMeterFace.h"
+
+#include "TestGauge.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,18 @@ constexpr Layout kDesign{
     264, 105, 132, {{15, 65}, {225, 94}, {137, 60}, {22, 93}, {135, 78}}, 10, {12, 8, 13, 12, 13},
     245, 50};
 
-Layout layoutOf(const TKemSMeter &gauge)
+Layout layoutOf(const TSMeterGauge &gauge)
 {
     const TScale &scale = *gauge.Scale();
     const TText *texts[] = {scale.Text1(), scale.Text2(), scale.Text3(), scale.Text4(),
                             scale.Text5()};
-    Layout layout{
-        gauge.width(),    gauge.height(),  scale.CenterX(), {}, scale.scFont().pointSize(), {},
-        scale.ArcStart(), scale.ArcSweep()};
+    const Size size = gauge.GaugeSize();
+    Layout layout{size.width, size.height,      scale.CenterX(), {}, scale.scFont().points,
+                  {},         scale.ArcStart(), scale.ArcSweep()};
     for (int i = 0; i < 5; ++i) {
         layout.pos[i][0] = texts[i]->PosX();
         layout.pos[i][1] = texts[i]->PosY();
-        layout.fonts[i] = texts[i]->scFont().pointSize();
+        layout.fonts[i] = texts[i]->scFont().points;
     }
     return layout;
 }
@@ -64,6 +65,15 @@ void expectLayout(const Layout &got, const Layout &want, const char *name)
     EXPECT_EQ(got.scaleFont, want.scaleFont);
     EXPECT_EQ(got.arcStart, want.arcStart);
     EXPECT_EQ(got.arcSweep, want.arcSweep);
+}
+
+TEST(SMeterFace, SizesTheGaugeAndTellsOfTheMenu)
+{
+    test::TestGauge gauge;
+    ApplySMeterFace(gauge);
+    EXPECT_EQ(gauge.GaugeSize(), kSMeterFaceSize);
+    EXPECT_EQ(gauge.hint, "\"Right Click for Menu\"");
+    expectLayout(layoutOf(gauge), kDesign, "design");
 }
 
 TEST(ResizeWin, StepsFromTheDesignSize)
@@ -100,7 +110,7 @@ TEST(ResizeWin, StepsFromTheDesignSize)
     };
     // clang-format on
     for (const ResizeCase &c : cases) {
-        TKemSMeter gauge;
+        test::TestGauge gauge;
         ApplySMeterFace(gauge);
         expectLayout(layoutOf(gauge), kDesign, "the face before any step");
         gauge.ComputesXFactors();
@@ -129,7 +139,7 @@ TEST(ResizeWin, StepPastALimitOnlySetsTheHeight)
     };
     // clang-format on
     for (const LimitCase &c : cases) {
-        TKemSMeter gauge;
+        test::TestGauge gauge;
         ApplySMeterFace(gauge);
         gauge.ComputesXFactors();
         for (size_t i = 0; i + 1 < c.steps.size(); ++i)
@@ -144,45 +154,45 @@ TEST(ResizeWin, StepPastALimitOnlySetsTheHeight)
 
 TEST(ResizeWin, ComputesXFactorsTakesTheCurrentStateAsTheNewBase)
 {
-    TKemSMeter gauge;
+    test::TestGauge gauge;
     ApplySMeterFace(gauge);
     gauge.ComputesXFactors();
     for (int i = 0; i < 5; ++i)
         gauge.ResizeWin(1);
-    EXPECT_EQ(gauge.Scale()->Text1()->scFont().pointSize(), 12) << "running size 12.999999";
+    EXPECT_EQ(gauge.Scale()->Text1()->scFont().points, 12) << "running size 12.999999";
     gauge.ComputesXFactors(); // forgets the fraction: the base is now 12 points
     gauge.ResizeWin(1);
-    EXPECT_EQ(gauge.Scale()->Text1()->scFont().pointSize(), 12);
-    EXPECT_EQ(gauge.width(), 278) << "111 x (276 / 110) = 278.5";
+    EXPECT_EQ(gauge.Scale()->Text1()->scFont().points, 12);
+    EXPECT_EQ(gauge.GaugeSize().width, 278) << "111 x (276 / 110) = 278.5";
 }
 
 TEST(ResizeWin, WithoutFactorsTheWidthCollapsesSafely)
 {
-    TKemSMeter gauge;
-    gauge.resize(264, 105);
+    test::TestGauge gauge;
+    gauge.ResizeGauge({264, 105});
     gauge.ResizeWin(1); // ComputesXFactors never ran: the ratio is 0
-    EXPECT_EQ(gauge.size(), QSize(0, 106));
+    EXPECT_EQ(gauge.GaugeSize(), (Size{0, 106}));
     EXPECT_EQ(gauge.Scale()->CenterX(), 0);
 }
 
 TEST(ResizeWin, SizesNeverGoBelowOnePoint)
 {
-    TKemSMeter gauge;
+    test::TestGauge gauge;
     ApplySMeterFace(gauge);
-    gauge.Scale()->Text2()->scFont().setPointSize(2);
+    gauge.Scale()->Text2()->scFont().points = 2;
     gauge.ComputesXFactors();
     gauge.ResizeWin(-25); // 2 - 2.5 = -0.5 points
-    EXPECT_EQ(gauge.Scale()->Text2()->scFont().pointSize(), 1);
+    EXPECT_EQ(gauge.Scale()->Text2()->scFont().points, 1);
 }
 
 TEST(ComputesXFactors, ZeroHeightDoesNotBreakTheNextStep)
 {
-    TKemSMeter gauge;
-    gauge.resize(264, 0);
+    test::TestGauge gauge;
+    gauge.ResizeGauge({264, 0});
     gauge.ComputesXFactors(); // 264 / 0: an infinite ratio
     gauge.ResizeWin(100);
-    EXPECT_EQ(gauge.height(), 100);
-    EXPECT_GE(gauge.width(), 0);
+    EXPECT_EQ(gauge.GaugeSize().height, 100);
+    EXPECT_GE(gauge.GaugeSize().width, 0);
 }
 
 } // namespace

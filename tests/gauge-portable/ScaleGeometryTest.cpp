@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace dialora {
@@ -33,8 +34,9 @@ TEST(Angle, DegreesBecomeRadians)
         double degrees;
         double radians;
     };
-    const Case cases[] = {{0, 0},           {90, M_PI / 2},      {180, M_PI},
-                          {-45, -M_PI / 4}, {270, 3 * M_PI / 2}, {720, 4 * M_PI}};
+    using std::numbers::pi;
+    const Case cases[] = {{0, 0},         {90, pi / 2},      {180, pi},
+                          {-45, -pi / 4}, {270, 3 * pi / 2}, {720, 4 * pi}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(DegreesToRadians(c.degrees), c.radians) << c.degrees;
 }
@@ -72,7 +74,7 @@ TEST(DialPoint, AnglesRunClockwiseFromThreeOClock)
     struct Case {
         double radius;
         double angle;
-        QPointF point;
+        PointF point;
     };
     const Case cases[] = {
         {246, 270, {132, 39}},                               // the arc's highest point
@@ -83,9 +85,9 @@ TEST(DialPoint, AnglesRunClockwiseFromThreeOClock)
         {266, 295, {244.417, 43.923}},
     };
     for (const Case &c : cases) {
-        const QPointF p = scale.DialPoint(c.radius, c.angle);
-        EXPECT_NEAR(p.x(), c.point.x(), 1e-3) << c.radius << "@" << c.angle;
-        EXPECT_NEAR(p.y(), c.point.y(), 1e-3) << c.radius << "@" << c.angle;
+        const PointF p = scale.DialPoint(c.radius, c.angle);
+        EXPECT_NEAR(p.x, c.point.x, 1e-3) << c.radius << "@" << c.angle;
+        EXPECT_NEAR(p.y, c.point.y, 1e-3) << c.radius << "@" << c.angle;
     }
 }
 
@@ -157,16 +159,16 @@ TEST(TickGrid, FollowsTheSMeterSteps)
         scale.SetLinesMajorColor(clWhite);
         scale.SetNumbersColor(clYellow);
         c.setUp(scale);
-        const QList<TScale::Tick> ticks = scale.Ticks();
-        ASSERT_EQ(ticks.size(), qsizetype(c.ticks.size())) << c.name;
+        const std::vector<TScale::Tick> ticks = scale.Ticks();
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.name;
         const double range = double(scale.MaxValue()) - scale.MinValue();
         for (size_t i = 0; i < c.ticks.size(); ++i) {
             const ExpectedTick &want = c.ticks[i];
-            const TScale::Tick &got = ticks[qsizetype(i)];
+            const TScale::Tick &got = ticks[i];
             SCOPED_TRACE(std::string(c.name) + ", tick " + want.text);
             EXPECT_EQ(got.offset, want.offset);
             EXPECT_NEAR(got.angle, 245 + want.offset * 50 / range, 1e-4);
-            EXPECT_EQ(got.text, QString::fromLatin1(want.text));
+            EXPECT_EQ(got.text, want.text);
             EXPECT_EQ(got.lineColor, want.red ? kOpaqueRed : lineColour);
             EXPECT_EQ(got.numberColor, want.red ? kOpaqueRed : numberColour);
         }
@@ -176,8 +178,8 @@ TEST(TickGrid, FollowsTheSMeterSteps)
 TEST(TickGrid, DocumentedAnglesOfTheMeterDial)
 {
     TScale scale;
-    const QList<TScale::Tick> ticks = scale.Ticks();
-    ASSERT_EQ(ticks.size(), 16);
+    const std::vector<TScale::Tick> ticks = scale.Ticks();
+    ASSERT_EQ(ticks.size(), 16u);
     EXPECT_NEAR(ticks[0].angle, 245, 1e-4);
     EXPECT_NEAR(ticks[9].angle, 268.684, 1e-3);
     EXPECT_NEAR(ticks[10].angle, 273.070, 1e-3);
@@ -189,7 +191,7 @@ TEST(TickGrid, MultipBelowOneHasNoGrid)
     for (int multip : {0, -1, -6, std::numeric_limits<int>::min()}) {
         TScale scale;
         scale.SetMultip(multip);
-        EXPECT_TRUE(scale.Ticks().isEmpty()) << multip;
+        EXPECT_TRUE(scale.Ticks().empty()) << multip;
     }
 }
 
@@ -198,13 +200,13 @@ TEST(TickGrid, EnormousRangesStopAtTheTickLimit)
     for (float max : {1e6f, 1e12f, 3e38f}) {
         TScale scale;
         scale.SetMaxValue(max);
-        EXPECT_EQ(scale.Ticks().size(), TScale::kMaxTicks) << max;
+        EXPECT_EQ(scale.Ticks().size(), std::size_t(TScale::kMaxTicks)) << max;
     }
     TScale huge;
     huge.SetMaxValue(3e38f);
     huge.SetMinValue(-3e38f);
     huge.SetMultip(std::numeric_limits<int>::max());
-    EXPECT_LE(huge.Ticks().size(), TScale::kMaxTicks);
+    EXPECT_LE(huge.Ticks().size(), std::size_t(TScale::kMaxTicks));
 }
 
 TEST(BandAngles, FollowTheScaleWithBandsCountingFromZero)
@@ -242,7 +244,7 @@ TEST(BandAngles, FollowTheScaleWithBandsCountingFromZero)
         ASSERT_TRUE(geometry) << c.name;
         EXPECT_NEAR(geometry->startAngle, c.startAngle, 1e-3) << c.name;
         EXPECT_NEAR(geometry->sweepAngle, c.sweep, 1e-3) << c.name;
-        EXPECT_EQ(geometry->square, QRectF(-117, 36, 498, 498)) << c.name;
+        EXPECT_EQ(geometry->square, (RectF{-117, 36, 498, 498})) << c.name;
     }
 }
 
@@ -260,10 +262,10 @@ TEST(BandAngles, CentreIsTruncatedTowardZero)
     for (const Case &c : cases) {
         TScale scale;
         scale.SetCenterX(c.centreX);
-        EXPECT_EQ(scale.BandFrame().center.x(), c.bandX) << c.centreX;
+        EXPECT_EQ(scale.BandFrame().center.x, c.bandX) << c.centreX;
         TAlert band;
         scale.PassGeometry(band);
-        EXPECT_EQ(band.Center().x(), c.bandX) << c.centreX;
+        EXPECT_EQ(band.Center().x, c.bandX) << c.centreX;
     }
 }
 
@@ -313,7 +315,7 @@ TEST(BandAngles, ScaleHandsItsFrameToItsBandsWhenItChanges)
         EXPECT_EQ(band->MaxValue(), 114);
         EXPECT_EQ(band->ArcStart(), 245);
         EXPECT_EQ(band->ArcSweep(), 50);
-        EXPECT_EQ(band->Center(), QPoint(132, 285));
+        EXPECT_EQ(band->Center(), (Point{132, 285}));
     }
     scale.SetMultip(2);
     EXPECT_EQ(scale.Alert2()->MaxValue(), 57);
@@ -321,10 +323,10 @@ TEST(BandAngles, ScaleHandsItsFrameToItsBandsWhenItChanges)
     scale.SetArcSweep(60);
     scale.SetCenterY(300.7f);
     EXPECT_EQ(scale.Alert3()->ArcSweep(), 50);
-    EXPECT_EQ(scale.Alert3()->Center(), QPoint(132, 285));
+    EXPECT_EQ(scale.Alert3()->Center(), (Point{132, 285}));
     scale.SetMultip(1);
     EXPECT_EQ(scale.Alert3()->ArcSweep(), 60);
-    EXPECT_EQ(scale.Alert3()->Center(), QPoint(132, 300));
+    EXPECT_EQ(scale.Alert3()->Center(), (Point{132, 300}));
     EXPECT_EQ(scale.Alert3()->MaxValue(), 114);
 }
 
@@ -341,12 +343,12 @@ TEST(NeedleLine, RunsFromOnePixelOffCentreToItsRadiusAtTheValuesAngle)
     const Case cases[] = {{0, 245}, {57, 270}, {114, 295}, {-22.8f, 235}, {136.8f, 305}};
     for (const Case &c : cases) {
         needle.SetValue(c.value);
-        const QLineF line = needle.Line(scale);
-        const double radians = c.angle * M_PI / 180;
-        EXPECT_NEAR(line.x1(), 132 + std::cos(radians), 1e-4) << c.value;
-        EXPECT_NEAR(line.y1(), 285 + std::sin(radians), 1e-4) << c.value;
-        EXPECT_NEAR(line.x2(), 132 + 255 * std::cos(radians), 1e-3) << c.value;
-        EXPECT_NEAR(line.y2(), 285 + 255 * std::sin(radians), 1e-3) << c.value;
+        const TNeedle::Segment line = needle.Line(scale);
+        const double radians = c.angle * std::numbers::pi / 180;
+        EXPECT_NEAR(line.from.x, 132 + std::cos(radians), 1e-4) << c.value;
+        EXPECT_NEAR(line.from.y, 285 + std::sin(radians), 1e-4) << c.value;
+        EXPECT_NEAR(line.to.x, 132 + 255 * std::cos(radians), 1e-3) << c.value;
+        EXPECT_NEAR(line.to.y, 285 + 255 * std::sin(radians), 1e-3) << c.value;
     }
 }
 

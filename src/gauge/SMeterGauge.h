@@ -5,33 +5,37 @@
 #include "gauge/Gdip.h"
 #include "gauge/Needle.h"
 #include "gauge/Scale.h"
+#include "geometry/Geometry.h"
 
-#include <QWidget>
-
+#include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace dialora {
 
-// The analogue meter control. It has no native window of its own and paints on its parent:
+// The analogue meter: its settings objects, its stepped resizing and its paint. A front end
+// makes it a control: it gives it a size, repaints it when asked and paints it through the
+// drawing layer (gauge/Gdip.h). The gauge has no window of its own and paints on its parent:
 // background, scale (arc, bands, ticks, numbers, labels), needles 2, 1 and 3, frame. It owns
 // its settings objects for its whole life; any change in them repaints it once, in the next
 // paint cycle.
 //
 // A level reply changes only the readout lines and the needles, so the rest is composed once
-// into images (see TFaceCache) and drawn from there until what it is drawn from changes. The
+// into bitmaps (see TFaceCache) and drawn from there until what it is drawn from changes. The
 // pixels are those of drawing everything anew.
-class TKemSMeter : public QWidget
+class TSMeterGauge
 {
-    Q_OBJECT
-
 public:
     static constexpr int kMinHeight = 80;
     static constexpr int kMaxHeight = 130;
 
-    explicit TKemSMeter(QWidget *parent = nullptr);
-    ~TKemSMeter() override;
+    TSMeterGauge();
+    virtual ~TSMeterGauge();
+    TSMeterGauge(const TSMeterGauge &) = delete;
+    TSMeterGauge &operator=(const TSMeterGauge &) = delete;
 
-    QString Version() const { return QStringLiteral("1.0.0"); }
+    std::string Version() const { return "1.0.0"; }
 
     // The owned objects stay in place: the setters assign into them and repaint.
     TBaseSettings *BaseSettings() const { return m_baseSettings.get(); }
@@ -45,8 +49,8 @@ public:
     TNeedle *Neddle3() const { return m_neddles[2].get(); }
     void SetNeddle3(const TNeedle &value) { AssignOwned(*m_neddles[2], value); }
 
-    // The receiver number, 1 to 4. A changed value is clamped, stored and announced by
-    // changed(), even when the clamped value equals the stored one; nothing repaints.
+    // The receiver number, 1 to 4. A changed value is clamped, stored and announced
+    // (IdxChanged), even when the clamped value equals the stored one; nothing repaints.
     int Idx() const { return m_idx; }
     void SetIdx(int value);
 
@@ -69,19 +73,34 @@ public:
         return m_paintedFromFace && m_face.ReadoutsFromPatch();
     }
     bool PaintedFromFace() const { return m_paintedFromFace; }
-    // Paints the gauge with `painter`, as the gauge paints itself on its parent.
-    void PaintOn(QPainter &painter);
 
-signals:
-    void changed();
+    // Paints the gauge through `graphics` (nothing when null), as it paints itself on its
+    // parent.
+    void Paint(GpGraphics *graphics);
+    // Paints the gauge as the front end's paint cycle asks: `whole` when the paint covers all
+    // of the gauge that shows, which settles what the window shows.
+    void PaintWindow(GpGraphics *graphics, bool whole);
+
+    // What the front end provides: the control's size in pixels and its resizing, and the text
+    // it shows as its hint when the mouse rests on it.
+    virtual Size GaugeSize() const = 0;
+    virtual void ResizeGauge(Size size) = 0;
+    virtual void SetHint(const std::string &hint) = 0;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    // What the front end does for the gauge: a repaint in the next paint cycle; a call of
+    // CheckPaintedLook once the change being handled is complete (back in the event loop); the
+    // announcement of a changed Idx.
+    virtual void Invalidate() = 0;
+    virtual void QueueLookCheck() = 0;
+    virtual void IdxChanged() = 0;
+
+    // Repaints when the scale no longer looks as the window shows it.
+    void CheckPaintedLook();
 
 private:
-    void Paint(QPainter &painter, const ScaleLook &look);
+    void PaintLook(GpGraphics *graphics, const ScaleLook &look);
     void StyleChanged(TNotifier *sender);
-    void UpdateIfScaleLookChanged();
     void AssignOwned(TNotifier &owned, const TNotifier &source);
     void DrawEdge(GpGraphics *graphics) const;
     void DrawBackground(GpGraphics *graphics) const;

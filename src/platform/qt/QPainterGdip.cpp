@@ -1,7 +1,9 @@
-#include "gauge/Gdip.h"
+#include "platform/qt/QPainterGdip.h"
 
 #include "gauge/Angle.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,8 +22,10 @@ namespace dialora {
 struct GpGraphics {
     QPainter *painter;
     QTransform resetTransform;
+    QPainter::RenderHints surfaceHints;
     SmoothingMode smoothing = SmoothingModeDefault;
     std::optional<QRect> clip;
+    std::unique_ptr<QPainter> ownPainter; // on a bitmap: the painter made for it
 };
 
 struct GpPen {
@@ -43,6 +47,10 @@ struct GpFont {
 
 struct GpStringFormat { };
 
+struct GpBitmap {
+    QImage image;
+};
+
 struct GpStringLayout {
     QFont font; // at its size in pixels of the surface it was made for
     QStaticText text;
@@ -52,7 +60,7 @@ struct GpStringLayout {
 void GdipDelete::operator()(GpGraphics *graphics) const
 {
     graphics->painter->restore();
-    delete graphics;
+    delete graphics; // ends the painting on a bitmap
 }
 
 void GdipDelete::operator()(GpPen *pen) const
@@ -79,6 +87,10 @@ void GdipDelete::operator()(GpStringLayout *layout) const
 {
     delete layout;
 }
+void GdipDelete::operator()(GpBitmap *bitmap) const
+{
+    delete bitmap;
+}
 
 namespace {
 
@@ -90,9 +102,29 @@ bool allFinite(std::initializer_list<REAL> values)
     return std::all_of(values.begin(), values.end(), [](REAL v) { return std::isfinite(v); });
 }
 
-bool isFiniteRect(const QRectF &rect)
+bool isFiniteRect(const RectF &rect)
 {
-    return allFinite({REAL(rect.x()), REAL(rect.y()), REAL(rect.width()), REAL(rect.height())});
+    return allFinite({REAL(rect.x), REAL(rect.y), REAL(rect.width), REAL(rect.height)});
+}
+
+QRect toQRect(const Rect &rect)
+{
+    return QRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+Rect fromQRect(const QRect &rect)
+{
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+QPointF topLeftOf(const RectF &rect)
+{
+    return QPointF(rect.x, rect.y);
+}
+
+bool isWhole(qreal value)
+{
+    return std::isfinite(value) && value == std::floor(value);
 }
 
 // The gradient's start and end points for `angle` inside `box`: colour lines run across the
@@ -158,10 +190,12 @@ GpStatus GdipCreateFromHDC(QPainter *hdc, GdipPtr<GpGraphics> &graphics)
 {
     if (!hdc || !hdc->isActive())
         return InvalidParameter;
+    const QPainter::RenderHints hints = hdc->renderHints();
     hdc->save();
     hdc->setRenderHint(QPainter::Antialiasing, false);
     hdc->setClipping(false);
-    graphics.reset(new GpGraphics{hdc, hdc->worldTransform(), SmoothingModeDefault, std::nullopt});
+    graphics.reset(new GpGraphics{hdc, hdc->worldTransform(), hints, SmoothingModeDefault,
+                                  std::nullopt, nullptr});
     return Ok;
 }
 
@@ -183,19 +217,52 @@ GpStatus GdipGetSmoothingMode(GpGraphics *graphics, SmoothingMode *mode)
     return Ok;
 }
 
+GpStatus GdipGetRenderingHints(GpGraphics *graphics, unsigned *hints)
+{
+    if (!graphics || !hints)
+        return InvalidParameter;
+    *hints = unsigned(graphics->surfaceHints.toInt());
+    return Ok;
+}
+
+GpStatus GdipSetRenderingHints(GpGraphics *graphics, unsigned hints)
+{
+    if (!graphics)
+        return InvalidParameter;
+    graphics->surfaceHints = QPainter::RenderHints::fromInt(int(hints));
+    QPainter *painter = graphics->painter;
+    painter->setRenderHints(painter->renderHints(), false);
+    painter->setRenderHints(graphics->surfaceHints, true);
+    return GdipSetSmoothingMode(graphics, graphics->smoothing);
+}
+
+GpStatus GdipGetPlainPixelRatio(GpGraphics *graphics, double *ratio)
+{
+    if (!graphics || !ratio)
+        return InvalidParameter;
+    const QPainter &painter = *graphics->painter;
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    const bool plain = device.type() <= QTransform::TxScale && scale > 0 && device.m22() == scale
+        && isWhole(device.dx()) && isWhole(device.dy()) && painter.opacity() == 1
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    *ratio = plain ? scale : 0;
+    return Ok;
+}
+
 GpStatus GdipCreateSolidFill(ARGB color, GdipPtr<GpBrush> &brush)
 {
     brush.reset(new GpBrush{QBrush(QColorFromArgb(color))});
     return Ok;
 }
 
-GpStatus GdipCreateLineBrushFromRectWithAngleI(const QRect &rect, ARGB color1, ARGB color2,
+GpStatus GdipCreateLineBrushFromRectWithAngleI(const Rect &rect, ARGB color1, ARGB color2,
                                                REAL angle, bool isAngleScalable, GpWrapMode,
                                                GdipPtr<GpBrush> &brush)
 {
-    if (rect.width() <= 0 || rect.height() <= 0 || !allFinite({angle}))
+    if (rect.width <= 0 || rect.height <= 0 || !allFinite({angle}))
         return InvalidParameter;
-    const QRectF box = isAngleScalable ? QRectF(0, 0, 1, 1) : QRectF(rect);
+    const QRectF box = isAngleScalable ? QRectF(0, 0, 1, 1) : QRectF(toQRect(rect));
     const QLineF line = gradientLine(box, angle);
     QLinearGradient gradient(line.p1(), line.p2());
     gradient.setColorAt(0, QColorFromArgb(color1));
@@ -203,7 +270,7 @@ GpStatus GdipCreateLineBrushFromRectWithAngleI(const QRect &rect, ARGB color1, A
     gradient.setSpread(QGradient::RepeatSpread);
     QBrush qbrush(gradient);
     if (isAngleScalable)
-        qbrush.setTransform(QTransform(rect.width(), 0, 0, rect.height(), rect.x(), rect.y()));
+        qbrush.setTransform(QTransform(rect.width, 0, 0, rect.height, rect.x, rect.y));
     brush.reset(new GpBrush{qbrush});
     return Ok;
 }
@@ -300,11 +367,28 @@ GpStatus GdipDrawArc(GpGraphics *graphics, const GpPen *pen, REAL x, REAL y, REA
     return Ok;
 }
 
-GpStatus GdipCreateFontFamilyFromName(const QString &name, GdipPtr<GpFontFamily> &family)
+GpStatus GdipIsFontFamilyInstalled(const std::string &name, bool *installed)
 {
-    if (name.trimmed().isEmpty())
+    if (!installed)
+        return InvalidParameter;
+    *installed = QFontDatabase::hasFamily(QString::fromStdString(name));
+    return Ok;
+}
+
+GpStatus GdipAddFontFile(const std::string &path)
+{
+    const QString file = QString::fromStdString(path);
+    if (!QFile::exists(file))
+        return FileNotFound;
+    return QFontDatabase::addApplicationFont(file) >= 0 ? Ok : InvalidParameter;
+}
+
+GpStatus GdipCreateFontFamilyFromName(const std::string &name, GdipPtr<GpFontFamily> &family)
+{
+    const QString qname = QString::fromStdString(name);
+    if (qname.trimmed().isEmpty())
         return FontFamilyNotFound;
-    family.reset(new GpFontFamily{explicitFont(name, QFont::AnyStyle)});
+    family.reset(new GpFontFamily{explicitFont(qname, QFont::AnyStyle)});
     return Ok;
 }
 
@@ -332,8 +416,8 @@ GpStatus GdipCreateStringFormat(int formatAttributes, int, GdipPtr<GpStringForma
     return Ok;
 }
 
-GpStatus GdipMeasureString(GpGraphics *graphics, const QString &text, const GpFont *font,
-                           const QRectF &layoutRect, const GpStringFormat *, QRectF *boundingBox)
+GpStatus GdipMeasureString(GpGraphics *graphics, const std::string &text, const GpFont *font,
+                           const RectF &layoutRect, const GpStringFormat *, RectF *boundingBox)
 {
     GdipPtr<GpStringLayout> layout;
     const GpStatus status = GdipCreateStringLayout(graphics, text, font, layout);
@@ -342,8 +426,8 @@ GpStatus GdipMeasureString(GpGraphics *graphics, const QString &text, const GpFo
     return GdipMeasureStringLayout(layout.get(), layoutRect, boundingBox);
 }
 
-GpStatus GdipDrawString(GpGraphics *graphics, const QString &text, const GpFont *font,
-                        const QRectF &layoutRect, const GpStringFormat *, const GpBrush *brush)
+GpStatus GdipDrawString(GpGraphics *graphics, const std::string &text, const GpFont *font,
+                        const RectF &layoutRect, const GpStringFormat *, const GpBrush *brush)
 {
     GdipPtr<GpStringLayout> layout;
     const GpStatus status = GdipCreateStringLayout(graphics, text, font, layout);
@@ -352,11 +436,12 @@ GpStatus GdipDrawString(GpGraphics *graphics, const QString &text, const GpFont 
     return GdipDrawStringLayout(graphics, layout.get(), layoutRect, brush);
 }
 
-GpStatus GdipCreateStringLayout(GpGraphics *graphics, const QString &text, const GpFont *font,
+GpStatus GdipCreateStringLayout(GpGraphics *graphics, const std::string &utf8, const GpFont *font,
                                 GdipPtr<GpStringLayout> &layout)
 {
     if (!graphics || !font)
         return InvalidParameter;
+    const QString text = QString::fromStdString(utf8);
     const QPaintDevice *device = graphics->painter->device();
     const QFont sized = fontAtPixels(*font, device);
     QStaticText shaped(text);
@@ -369,24 +454,24 @@ GpStatus GdipCreateStringLayout(GpGraphics *graphics, const QString &text, const
     return Ok;
 }
 
-GpStatus GdipMeasureStringLayout(const GpStringLayout *layout, const QRectF &layoutRect,
-                                 QRectF *boundingBox)
+GpStatus GdipMeasureStringLayout(const GpStringLayout *layout, const RectF &layoutRect,
+                                 RectF *boundingBox)
 {
     if (!layout || !boundingBox || !isFiniteRect(layoutRect))
         return InvalidParameter;
-    *boundingBox = QRectF(layoutRect.topLeft(), layout->size);
+    *boundingBox = {layoutRect.x, layoutRect.y, layout->size.width(), layout->size.height()};
     return Ok;
 }
 
 GpStatus GdipDrawStringLayout(GpGraphics *graphics, const GpStringLayout *layout,
-                              const QRectF &layoutRect, const GpBrush *brush)
+                              const RectF &layoutRect, const GpBrush *brush)
 {
     if (!graphics || !layout || !brush || !isFiniteRect(layoutRect))
         return InvalidParameter;
     QPainter *painter = graphics->painter;
     painter->setFont(layout->font);
     painter->setPen(QPen(brush->brush, 0));
-    painter->drawStaticText(layoutRect.topLeft(), layout->text);
+    painter->drawStaticText(topLeftOf(layoutRect), layout->text);
     return Ok;
 }
 
@@ -439,28 +524,78 @@ GpStatus GdipIsInfiniteClip(GpGraphics *graphics, bool *infinite)
     return Ok;
 }
 
-GpStatus GdipGetClipBoundsI(GpGraphics *graphics, QRect *bounds)
+GpStatus GdipGetClipBoundsI(GpGraphics *graphics, Rect *bounds)
 {
     if (!graphics || !bounds || !graphics->clip)
         return InvalidParameter;
-    *bounds = *graphics->clip;
+    *bounds = fromQRect(*graphics->clip);
     return Ok;
 }
 
-GpStatus GdipDrawImagePointRect(GpGraphics *graphics, const QImage &image, REAL x, REAL y,
-                                const QRect &source)
+GpStatus GdipCreateBitmap(int width, int height, double pixelRatio, GdipPtr<GpBitmap> &bitmap)
 {
-    if (!graphics || image.isNull() || source.isEmpty())
+    if (width <= 0 || height <= 0 || !std::isfinite(pixelRatio) || pixelRatio <= 0)
         return InvalidParameter;
-    const QPointF corner = QPointF(x, y) + QPointF(source.topLeft()) / image.devicePixelRatio();
-    graphics->painter->drawImage(corner, image, source);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return InvalidParameter;
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    bitmap.reset(new GpBitmap{std::move(image)});
     return Ok;
 }
 
-GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const QImage &image, int x, int y,
-                                 const QRect &source)
+GpStatus GdipCloneBitmapAreaI(const Rect &area, const GpBitmap *source, GdipPtr<GpBitmap> &bitmap)
 {
-    return GdipDrawImagePointRect(graphics, image, REAL(x), REAL(y), source);
+    if (!source || area.isEmpty() || !source->image.rect().contains(toQRect(area)))
+        return InvalidParameter;
+    bitmap.reset(new GpBitmap{source->image.copy(toQRect(area))});
+    return Ok;
+}
+
+GpStatus GdipGetImageGraphicsContext(GpBitmap *bitmap, GdipPtr<GpGraphics> &graphics)
+{
+    if (!bitmap)
+        return InvalidParameter;
+    auto painter = std::make_unique<QPainter>(&bitmap->image);
+    const GpStatus status = GdipCreateFromHDC(painter.get(), graphics);
+    if (status == Ok)
+        graphics->ownPainter = std::move(painter);
+    return status;
+}
+
+GpStatus GdipBitmapLockBits(GpBitmap *bitmap, ImageLockMode flags, PixelFormat format,
+                            BitmapData *data)
+{
+    if (!bitmap || !data)
+        return InvalidParameter;
+    if (flags != ImageLockModeRead || format != PixelFormat32bppPARGB)
+        return NotImplemented;
+    const QImage &image = bitmap->image;
+    *data = {image.width(), image.height(), int(image.bytesPerLine()), format, image.constBits()};
+    return Ok;
+}
+
+GpStatus GdipBitmapUnlockBits(GpBitmap *bitmap, BitmapData *data)
+{
+    return bitmap && data ? Ok : InvalidParameter;
+}
+
+GpStatus GdipDrawImagePointRect(GpGraphics *graphics, const GpBitmap *bitmap, REAL x, REAL y,
+                                const Rect &source)
+{
+    if (!graphics || !bitmap || source.isEmpty())
+        return InvalidParameter;
+    const QImage &image = bitmap->image;
+    const QPointF corner = QPointF(x, y) + QPointF(source.x, source.y) / image.devicePixelRatio();
+    graphics->painter->drawImage(corner, image, toQRect(source));
+    return Ok;
+}
+
+GpStatus GdipDrawImagePointRectI(GpGraphics *graphics, const GpBitmap *bitmap, int x, int y,
+                                 const Rect &source)
+{
+    return GdipDrawImagePointRect(graphics, bitmap, REAL(x), REAL(y), source);
 }
 
 } // namespace dialora

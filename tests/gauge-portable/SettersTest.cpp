@@ -2,13 +2,15 @@
 // switch, Assign, and the change chain up to the gauge.
 #include "gauge/Alert.h"
 #include "gauge/BaseSetting.h"
-#include "gauge/KemSMeter.h"
 #include "gauge/Needle.h"
 #include "gauge/Scale.h"
 #include "gauge/Text.h"
 
+#include "TestGauge.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <typeinfo>
@@ -165,12 +167,12 @@ TEST(ScaleSetters, LimitsAndNotifications)
               return s.Enabled() && s.LinesMajorColor() == clRed
                   && s.LinesMajorInnerRadius() == 0 && s.LinesMajorOuterRadius() == 80
                   && s.LinesMajorWidth() == 2 && s.NumbersColor() == clBlack
-                  && s.NumbersFormat().isEmpty() && s.NumbersRadius() == 310
+                  && s.NumbersFormat().empty() && s.NumbersRadius() == 310
                   && s.NumbersRotation() == 0 && s.MinValue() == 0 && s.MaxValue() == 114
                   && s.ArcStart() == 245 && s.ArcSweep() == 50 && s.ArcRadius() == 290
                   && s.ArcWidth() == 2 && s.ArcColor() == clBlack && s.CenterX() == 0
-                  && s.CenterY() == 0 && s.Multip() == 1 && s.ClRectSize() == QSize(0, 0)
-                  && s.Version() == QLatin1String("1.0.0");
+                  && s.CenterY() == 0 && s.Multip() == 1 && s.ClRectSize() == Size{0, 0}
+                  && s.Version() == "1.0.0";
           },
           0},
         C{"MinValue 200 above MaxValue 114 is refused", {},
@@ -204,8 +206,8 @@ TEST(ScaleSetters, LimitsAndNotifications)
         C{"Multip 1 while 1", {}, [](TScale &s) { s.SetMultip(1); },
           [](const TScale &s) { return s.Multip() == 1; }, 0},
         C{"NumbersFormat compares whole texts", [](TScale &s) { s.SetNumbersFormat("%d"); },
-          [](TScale &s) { s.SetNumbersFormat(QStringLiteral("%d")); },
-          [](const TScale &s) { return s.NumbersFormat() == QLatin1String("%d"); }, 0},
+          [](TScale &s) { s.SetNumbersFormat("%d"); },
+          [](const TScale &s) { return s.NumbersFormat() == "%d"; }, 0},
         C{"the other values", {},
           [](TScale &s) {
               s.SetEnabled(false);
@@ -230,16 +232,16 @@ TEST(ScaleSetters, LimitsAndNotifications)
           11},
         C{"a whole font always notifies", {}, [](TScale &s) { s.SetFont(s.scFont()); },
           [](const TScale &) { return true; }, 1},
-        C{"a font's own size notifies nobody", {}, [](TScale &s) { s.scFont().setPointSize(31); },
-          [](const TScale &s) { return s.scFont().pointSize() == 31; }, 0},
+        C{"a font's own size notifies nobody", {}, [](TScale &s) { s.scFont().points = 31; },
+          [](const TScale &s) { return s.scFont().points == 31; }, 0},
         C{"ClRectSize through its setter notifies", {},
-          [](TScale &s) { s.SetClRectSize(QSize(264, 105)); },
-          [](const TScale &s) { return s.ClRectSize() == QSize(264, 105); }, 1},
+          [](TScale &s) { s.SetClRectSize({264, 105}); },
+          [](const TScale &s) { return s.ClRectSize() == Size{264, 105}; }, 1},
         C{"a band's change arrives as the scale's", {},
           [](TScale &s) { s.Alert2()->SetRadius(10); },
           [](const TScale &s) { return s.Alert2()->Radius() == 10; }, 1},
         C{"a label's change arrives as the scale's", {},
-          [](TScale &s) { s.Text5()->SetValue(QStringLiteral("145000000Hz")); },
+          [](TScale &s) { s.Text5()->SetValue("145000000Hz"); },
           [](const TScale &) { return true; }, 1},
         C{"a disabled label still notifies", {},
           [](TScale &s) { s.Text1()->SetColor(clWhite); },
@@ -250,11 +252,11 @@ TEST(ScaleSetters, LimitsAndNotifications)
               otherBand.SetRadius(1);
               s.SetAlert3(otherBand);
               TText otherText;
-              otherText.SetValue(QStringLiteral("other"));
+              otherText.SetValue("other");
               s.SetText4(otherText);
           },
           [](const TScale &s) {
-              return s.Alert3()->Radius() == 70 && s.Text4()->Value().isEmpty();
+              return s.Alert3()->Radius() == 70 && s.Text4()->Value().empty();
           },
           2},
     });
@@ -271,7 +273,7 @@ TEST(AlertSetters, LimitsAndNotifications)
               return !a.Enabled() && a.StartValue() == 0 && a.EndValue() == 100
                   && a.Radius() == 70 && a.Size() == 4 && a.Color() == clGreen
                   && a.MinValue() == 0 && a.MaxValue() == 0 && a.ArcStart() == 0
-                  && a.ArcSweep() == 0 && a.Center() == QPoint(0, 0);
+                  && a.ArcSweep() == 0 && a.Center() == Point{0, 0};
           },
           0},
         C{"published values notify",
@@ -302,11 +304,11 @@ TEST(AlertSetters, LimitsAndNotifications)
               a.SetMinValue(10);
               a.SetArcStart(245);
               a.SetArcSweep(50);
-              a.Center() = QPoint(132, 285);
+              a.Center() = {132, 285};
           },
           [](const TAlert &a) {
               return a.MaxValue() == 114 && a.MinValue() == 10 && a.ArcStart() == 245
-                  && a.ArcSweep() == 50 && a.Center() == QPoint(132, 285);
+                  && a.ArcSweep() == 50 && a.Center() == Point{132, 285};
           },
           0},
         C{"MinValue not below MaxValue is refused", {}, [](TAlert &a) { a.SetMinValue(5); },
@@ -325,7 +327,7 @@ TEST(TextSetters, LimitsAndNotifications)
         C{"defaults", {}, [](TText &) {},
           [](const TText &t) {
               return !t.Enabled() && t.PosX() == 0 && t.PosY() == 0 && t.Radius() == 70
-                  && t.Size() == 4 && t.Color() == clGreen && t.Value().isEmpty();
+                  && t.Size() == 4 && t.Color() == clGreen && t.Value().empty();
           },
           0},
         C{"published values notify", {},
@@ -336,23 +338,23 @@ TEST(TextSetters, LimitsAndNotifications)
               t.SetRadius(65);
               t.SetSize(3);
               t.SetColor(clLime);
-              t.SetValue(QStringLiteral("RX1"));
+              t.SetValue("RX1");
           },
           [](const TText &t) {
               return t.Enabled() && t.PosX() == 22 && t.PosY() == 93 && t.Radius() == 65
-                  && t.Size() == 3 && t.Color() == clLime && t.Value() == QLatin1String("RX1");
+                  && t.Size() == 3 && t.Color() == clLime && t.Value() == "RX1";
           },
           7},
         C{"the text it already holds raises nothing", [](TText &t) { t.SetValue("S9+10 -63 dBm"); },
-          [](TText &t) { t.SetValue(QStringLiteral("S9+10 -63 dBm")); },
+          [](TText &t) { t.SetValue("S9+10 -63 dBm"); },
           [](const TText &) { return true; }, 0},
         C{"a text differing only at its end is a change", [](TText &t) { t.SetValue("RX1"); },
-          [](TText &t) { t.SetValue(QStringLiteral("RX1 ")); },
-          [](const TText &t) { return t.Value() == QLatin1String("RX1 "); }, 1},
+          [](TText &t) { t.SetValue("RX1 "); },
+          [](const TText &t) { return t.Value() == "RX1 "; }, 1},
         C{"a whole font always notifies", {}, [](TText &t) { t.SetFont(t.scFont()); },
           [](const TText &) { return true; }, 1},
-        C{"a font's own size notifies nobody", {}, [](TText &t) { t.scFont().setPointSize(20); },
-          [](const TText &t) { return t.scFont().pointSize() == 20; }, 0},
+        C{"a font's own size notifies nobody", {}, [](TText &t) { t.scFont().points = 20; },
+          [](const TText &t) { return t.scFont().points == 20; }, 0},
     });
     // clang-format on
 }
@@ -474,39 +476,11 @@ TEST(Assign, BaseSettingsRefuseAnotherClass)
     EXPECT_THROW(needle.Assign(base), std::bad_cast);
 }
 
-TEST(GaugeIdx, ClampsAndAnnouncesWithoutRepainting)
-{
-    struct Case {
-        const char *name;
-        int before;
-        int value;
-        int stored;
-        int announcements;
-    };
-    const Case cases[] = {
-        {"0 stores 1", 2, 0, 1, 1},
-        {"9 stores 4", 1, 9, 4, 1},
-        {"the current value does nothing", 3, 3, 3, 0},
-        {"9 while 4 stores 4 and still announces", 4, 9, 4, 1},
-        {"0 while 1 stores 1 and still announces", 1, 0, 1, 1},
-        {"2 is stored", 1, 2, 2, 1},
-    };
-    for (const Case &c : cases) {
-        TKemSMeter gauge;
-        gauge.SetIdx(c.before);
-        int announced = 0;
-        QObject::connect(&gauge, &TKemSMeter::changed, &gauge, [&] { ++announced; });
-        gauge.SetIdx(c.value);
-        EXPECT_EQ(gauge.Idx(), c.stored) << c.name;
-        EXPECT_EQ(announced, c.announcements) << c.name;
-    }
-}
-
 TEST(GaugeOwnership, OwnedObjectsStayInPlace)
 {
-    TKemSMeter gauge;
+    test::TestGauge gauge;
     EXPECT_EQ(gauge.Idx(), 1);
-    EXPECT_EQ(gauge.Version(), QLatin1String("1.0.0"));
+    EXPECT_EQ(gauge.Version(), "1.0.0");
     TScale *scale = gauge.Scale();
     TNeedle *needle = gauge.Neddle2();
     TBaseSettings *base = gauge.BaseSettings();
