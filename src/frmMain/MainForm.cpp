@@ -91,8 +91,6 @@ void TMainForm::FormCreate()
         throw StartupAborted{1};
 
     HelpFile = QStringLiteral("Dialora_help.html");
-    DragHostSize = {};
-    DragHostOffset = FollowGrab = FollowHostStart = {};
     HostOffset = {};
     RxName = QStringLiteral("Rx") + QString::number(RxCount);
     setWindowTitle(windowTitle() + u'_' + RxName);
@@ -105,8 +103,6 @@ void TMainForm::FormCreate()
     ResizeMeter(Xfactor);
     PlaceBesideHost(m_services.windowRect(HostWindow).value_or(WindowRect{}));
 
-    Dragging = false;
-    DragStart = {};
     KemSMeter1->BaseSettings()->SetEdgePenLineJoin(false);
     ClosingDone = false;
     DecimalSep = DetectDecimalSep();
@@ -118,26 +114,13 @@ void TMainForm::FormCreate()
 // Puts the window at HostOffset from the host's window, kept on the primary screen.
 void TMainForm::PlaceBesideHost(const WindowRect &host)
 {
-    move(KeepOnScreen(qint64(host.left) - HostOffset.x, qint64(host.top) - HostOffset.y));
+    MoveTo(meter::BesideHost({host.left, host.top}, HostOffset, {width(), height()},
+                             m_services.screenGeometry()));
 }
 
-// A window position of this window's size moved onto the primary screen, left and top first:
-// a window larger than the screen ends flush with its right and bottom edges.
-QPoint TMainForm::KeepOnScreen(qint64 left, qint64 top) const
+void TMainForm::MoveTo(Point topLeft)
 {
-    const Rect screen = m_services.screenGeometry();
-    const qint64 right = qint64(screen.x) + screen.width;
-    const qint64 bottom = qint64(screen.y) + screen.height;
-    if (left < screen.x)
-        left = screen.x;
-    if (left + width() > right)
-        left = right - width();
-    if (top < screen.y)
-        top = screen.y;
-    if (top + height() > bottom)
-        top = bottom - height();
-    // Within the screen's reach now, so the narrowing keeps the value.
-    return {int(left), int(top)};
+    move(topLeft.x, topLeft.y);
 }
 
 quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) const

@@ -6,13 +6,13 @@
 #include "link/NeedleBallistics.h"
 #include "link/ReplyBuffer.h"
 #include "link/RequestCycle.h"
+#include "meter/Placement.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
-#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,14 +80,9 @@ public:
     bool SettingsSaveAllowed = true;
     QString HelpFile;
 
-    // Dragging and following the host.
-    bool Dragging = false;
-    QPoint DragStart;
-    QSize DragHostSize;
-    QPoint DragHostOffset;
-    bool Following = false;
-    QPoint FollowGrab;
-    QPoint FollowHostStart;
+    // Dragging the meter by its gauge, and following the host while the user drags it.
+    meter::GaugeDrag Drag;
+    meter::HostFollow Follow;
     bool StayOnTopSaved = false;
 
     // The link to the host, and the 10 ms timer that paces the request cycle on it.
@@ -194,7 +189,7 @@ public:
     void InstallHostFollowing();
     void MouseHookProc(int code, std::uint32_t message, std::uintptr_t event);
     void AppMessage(const PostedMessage &message);
-    void FollowHost(QPoint cursor);
+    void FollowHost(Point cursor);
     // The host's window moved or changed its size.
     void HostWindowMoved();
 
@@ -226,9 +221,7 @@ private:
     void ConfigureMenu();
     void RefreshAll();
     void ApplyStayOnTop(bool on);
-    // 64-bit coordinates: a stored offset may hold any 32-bit value, so a position taken
-    // from one may not fit in 32 bits before it is kept on the screen.
-    QPoint KeepOnScreen(qint64 left, qint64 top) const;
+    void MoveTo(Point topLeft);
 
     void ForgetUnaskedReplies();
 

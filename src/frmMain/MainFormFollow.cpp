@@ -43,47 +43,39 @@ void TMainForm::AppMessage(const PostedMessage &message)
 {
     if (!HostWindow || message.message != kFollowMessage)
         return;
-    const Point position = mouseEventPosition(message.lParam);
-    const QPoint cursor(position.x, position.y);
+    const Point cursor = mouseEventPosition(message.lParam);
     switch (message.wParam) {
     case LeftButtonDown:
         if (WindowLocked) {
             const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
-            Following = true;
-            FollowGrab = cursor - pos();
-            FollowHostStart = {host.left, host.top};
+            Follow.Press(cursor, {x(), y()}, {host.left, host.top});
         }
         break;
     case MouseMove:
-        if (Following && WindowLocked)
+        if (Follow.Active() && WindowLocked)
             FollowHost(cursor);
         break;
     case LeftButtonUp:
-        if (Following) {
-            Following = false;
+        if (Follow.Release())
             UpdateHostOffset();
-        }
         break;
     default:
         break;
     }
 }
 
-// Only once the host has left its place in both directions: a click or a drag of something
-// else moves nothing.
-void TMainForm::FollowHost(QPoint cursor)
+void TMainForm::FollowHost(Point cursor)
 {
     const WindowRect host = m_services.windowRect(HostWindow).value_or(WindowRect{});
-    if (host.left == FollowHostStart.x() || host.top == FollowHostStart.y())
-        return;
-    move(KeepOnScreen(qint64(cursor.x()) - FollowGrab.x(), qint64(cursor.y()) - FollowGrab.y()));
+    if (const auto to = Follow.Move(cursor, {host.left, host.top}))
+        MoveTo(meter::KeepOnScreen(to->x, to->y, {width(), height()}, m_services.screenGeometry()));
 }
 
 // A press that is followed, or a drag by the gauge, decides alone where the meter goes; the
 // recorded distance stays as it was.
 void TMainForm::HostWindowMoved()
 {
-    if (!WindowLocked || Following || Dragging)
+    if (!WindowLocked || Follow.Active() || Drag.Active())
         return;
     if (const auto host = m_services.windowRect(HostWindow))
         PlaceBesideHost(*host);

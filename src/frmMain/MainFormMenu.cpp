@@ -274,45 +274,37 @@ void TMainForm::KemSMeter1MouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
-    Dragging = true;
-    DragStart = {x, y};
-    if (!HostWindow || !WindowLocked)
-        return;
-    if (const auto host = m_services.windowRect(HostWindow)) {
-        DragHostSize = {host->width(), host->height()};
-        DragHostOffset = {this->x() - host->left, this->y() - host->top};
+    std::optional<Rect> host;
+    if (HostWindow && WindowLocked) {
+        if (const auto rect = m_services.windowRect(HostWindow))
+            host = Rect{rect->left, rect->top, rect->width(), rect->height()};
     }
+    Drag.Press({x, y}, {this->x(), this->y()}, host);
 }
 
-// The pressed point stays under the cursor. It is placed from the cursor's screen position:
-// positions relative to the window would count twice while a move is still on its way to the
-// window system.
 void TMainForm::KemSMeter1MouseMove(QPoint global)
 {
-    if (!Dragging)
+    const auto step = Drag.Move({global.x(), global.y()});
+    if (!step)
         return;
-    move(global - DragStart);
-    if (!HostWindow || !WindowLocked)
+    MoveTo(step->meterTopLeft);
+    if (!HostWindow || !WindowLocked || !step->host)
         return;
-    const QPoint hostTopLeft = pos() - DragHostOffset;
-    m_services.moveWindow(HostWindow,
-                          {hostTopLeft.x(), hostTopLeft.y(), hostTopLeft.x() + DragHostSize.width(),
-                           hostTopLeft.y() + DragHostSize.height()});
+    const Rect &host = *step->host;
+    m_services.moveWindow(HostWindow, {host.x, host.y, host.right(), host.bottom()});
 }
 
 void TMainForm::KemSMeter1MouseUp()
 {
-    if (!Dragging)
-        return;
-    Dragging = false;
-    UpdateHostOffset();
+    if (Drag.Release())
+        UpdateHostOffset();
 }
 
 // Without a host window to measure, the offset stays as it was.
 void TMainForm::UpdateHostOffset()
 {
     if (const auto host = m_services.windowRect(HostWindow))
-        HostOffset = {host->left - x(), host->top - y()};
+        HostOffset = meter::HostOffset({host->left, host->top}, {x(), y()});
 }
 
 void TMainForm::ResizeMeter(int steps)

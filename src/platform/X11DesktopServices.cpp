@@ -1,7 +1,7 @@
 #include "platform/X11DesktopServices.h"
 
 #include "platform/ErrorReport.h"
-#include "platform/ProcessList.h"
+#include "posix/ProcessList.h"
 #include "platform/X11MouseHook.h"
 #include "platform/XcbSupport.h"
 

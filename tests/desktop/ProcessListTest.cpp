@@ -1,7 +1,7 @@
 // The process list: a made-up proc tree for the rules of reading it, and real processes under
 // chosen names for counting by executable name as the meter does. No display needed.
 
-#include "platform/ProcessList.h"
+#include "posix/ProcessList.h"
 
 #include "DesktopSession.h"
 #include "UnreapedChild.h"

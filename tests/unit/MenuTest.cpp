@@ -239,7 +239,7 @@ TEST_F(DragTest, RightButtonStartsNoDrag)
     meter->move(300, 250);
     meter->KemSMeter1MouseDown(Qt::RightButton, 10, 10);
     meter->KemSMeter1MouseMove({500, 500});
-    EXPECT_FALSE(meter->Dragging);
+    EXPECT_FALSE(meter->Drag.Active());
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
 }
 
@@ -253,21 +253,21 @@ TEST_F(DragTest, GaugeEventsDriveTheDragAndOtherEventsPassUntouched)
         QEvent event(type);
         QCoreApplication::sendEvent(gauge, &event);
     }
-    EXPECT_FALSE(meter->Dragging);
+    EXPECT_FALSE(meter->Drag.Active());
 
     const QPointF press(40, 30);
     const QPointF pressOnScreen = QPointF(meter->pos()) + press;
     QMouseEvent down(QEvent::MouseButtonPress, press, pressOnScreen, Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &down);
-    EXPECT_TRUE(meter->Dragging);
+    EXPECT_TRUE(meter->Drag.Active());
     QMouseEvent move(QEvent::MouseMove, press + QPointF(30, -10), pressOnScreen + QPointF(30, -10),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &move);
     QMouseEvent up(QEvent::MouseButtonRelease, press + QPointF(30, -10),
                    pressOnScreen + QPointF(30, -10), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &up);
-    EXPECT_FALSE(meter->Dragging);
+    EXPECT_FALSE(meter->Drag.Active());
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
 }
 
@@ -326,7 +326,7 @@ TEST_F(FollowTest, MeterMovesWithTheHostAndKeepsItsDistance)
     EXPECT_EQ(meter->pos(), QPoint(380, 310));
     mouse(514);
     EXPECT_EQ(meter->HostOffset, Point(100, 50));
-    EXPECT_FALSE(meter->Following);
+    EXPECT_FALSE(meter->Follow.Active());
 }
 
 TEST_F(FollowTest, RepeatedMessagesActAsOne)
@@ -385,9 +385,9 @@ TEST_F(FollowTest, OtherButtonsAndMessagesAreIgnored)
     dragHostTo({480, 360});
     mouse(517);
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
-    EXPECT_FALSE(meter->Following);
+    EXPECT_FALSE(meter->Follow.Active());
     desktop.messageHandler({kMeter, 1234, 513, 0});
-    EXPECT_FALSE(meter->Following);
+    EXPECT_FALSE(meter->Follow.Active());
 }
 
 TEST_F(FollowTest, HookPostsOnlyToTheMetersOwnWindow)
@@ -465,10 +465,10 @@ TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
     mouse(LeftButtonUp);
     EXPECT_EQ(meter->HostOffset, Point(180, 50));
 
-    meter->Dragging = true;
+    meter->Drag.Press({10, 10}, {300, 250}, std::nullopt);
     moveHostTo({500, 400});
     EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "a gauge drag decides";
-    meter->Dragging = false;
+    meter->Drag.Release();
 
     meter->WindowLocked = false;
     moveHostTo({600, 500});
@@ -510,7 +510,8 @@ TEST_P(HookCostTest, OnlyMessagesThatUseTheHostAskForIt)
     const HookCostCase &c = GetParam();
     mouse(MouseMove); // finds the meter's window by its caption
     meter->WindowLocked = c.locked;
-    meter->Following = c.following;
+    if (c.following)
+        meter->Follow.Press({0, 0}, {0, 0}, {0, 0});
     const int before = desktop.calls.total();
     mouse(c.message);
     EXPECT_EQ(desktop.calls.total() - before, c.calls);

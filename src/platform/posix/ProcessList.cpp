@@ -1,4 +1,4 @@
-#include "platform/ProcessList.h"
+#include "posix/ProcessList.h"
 
 #include <algorithm>
 #include <cerrno>
