@@ -1,9 +1,9 @@
 #include "platform/X11DesktopServices.h"
 
 #include "platform/ErrorReport.h"
-#include "posix/ProcessList.h"
 #include "platform/X11MouseHook.h"
 #include "platform/XcbSupport.h"
+#include "posix/ProcessList.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
