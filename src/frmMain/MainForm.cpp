@@ -78,15 +78,19 @@ void TMainForm::ConfigureWindow()
 
 void TMainForm::FormCreate()
 {
-    if (CountProcesses(QString::fromLatin1(kHostExe), HostPids) == 0) {
+    HostPids = meter::ProcessesRunning(m_services, kHostExe);
+    if (HostPids.empty()) {
         m_services.messageBox(QStringLiteral("Obrin RGX is not running!"),
                               QStringLiteral("Obrin RGX software"));
         throw StartupAborted{1};
     }
-    HostTitle = WindowTitleOfProcess(HostPids.first());
+    HostTitle = QString::fromStdString(
+        meter::WindowTitleOfProcess(m_services, HostPids.front(), kMaxTitleLength));
     HostWindow = m_services.findWindow(HostTitle.toStdString());
 
-    RxCount = CountCopiesStartedSoFar(OwnPids);
+    const meter::Copies copies = meter::CopiesOfThisProgram(m_services, kOwnExe);
+    OwnPids = copies.pids;
+    RxCount = copies.startedSoFar;
     if (RxCount > kMaxCopies)
         throw StartupAborted{1};
 
@@ -123,64 +127,10 @@ void TMainForm::MoveTo(Point topLeft)
     move(topLeft.x, topLeft.y);
 }
 
-quint32 TMainForm::CountProcesses(const QString &exeName, QList<quint32> &pids) const
-{
-    quint32 count = 0;
-    for (const ProcessEntry &process : m_services.processSnapshot()) {
-        if (processRunsExecutable(process, exeName.toStdString())) {
-            pids.append(process.pid);
-            ++count;
-        }
-    }
-    return count;
-}
-
-quint32 TMainForm::CountCopiesStartedSoFar(QList<quint32> &pids) const
-{
-    const std::vector<ProcessEntry> processes = m_services.processSnapshot();
-    // Processes that started in the same clock tick go by process id.
-    const auto startOrder = [](const ProcessEntry &process) {
-        return std::pair(process.startTime, process.pid);
-    };
-    const auto self = std::find_if(processes.begin(), processes.end(), [&](const ProcessEntry &p) {
-        return p.pid == m_services.currentProcessId();
-    });
-    quint32 count = 0;
-    for (const ProcessEntry &process : processes) {
-        if (!processRunsExecutable(process, kOwnExe))
-            continue;
-        pids.append(process.pid);
-        // Left out of the list (it could not be read), this copy counts as the newest.
-        if (self == processes.end() || startOrder(process) <= startOrder(*self))
-            ++count;
-    }
-    return count;
-}
-
-WindowHandle TMainForm::TopWindowOfProcess(quint32 pid) const
-{
-    for (WindowHandle window : m_services.topLevelWindows()) {
-        if (m_services.windowProcessId(window) == pid && m_services.isWindowVisible(window))
-            return window;
-    }
-    return 0;
-}
-
-QString TMainForm::WindowTitleOfProcess(quint32 pid) const
-{
-    const WindowHandle window = TopWindowOfProcess(pid);
-    return window ? QString::fromStdString(m_services.windowTitle(window)).left(kMaxTitleLength)
-                  : QString();
-}
-
 void TMainForm::SelectReceiver(const QString &name)
 {
-    int number = 0;
-    try {
-        number = StrToInt(name.mid(2, 1).toStdString());
-    } catch (const ConvertError &) {
-        // Without a digit the name counts as receiver 0, as "Rx0" does.
-    }
+    // Without a digit the name counts as receiver 0, as "Rx0" does.
+    const int number = meter::ReceiverNumber(name.toStdString());
     KemSMeter1->SetIdx(number);
     TText *label = KemSMeter1->Scale()->Text4();
     label->SetValue(name.toStdString());

@@ -6,6 +6,7 @@
 #include "link/NeedleBallistics.h"
 #include "link/ReplyBuffer.h"
 #include "link/RequestCycle.h"
+#include "meter/HostLookup.h"
 #include "meter/Placement.h"
 #include "platform/DesktopServices.h"
 #include "settings/Settings.h"
@@ -68,8 +69,8 @@ public:
     QDialog *SetupDialog = nullptr;
 
     // Receiver identity and the host, found at start-up.
-    QList<quint32> HostPids;
-    QList<quint32> OwnPids;
+    std::vector<std::uint32_t> HostPids;
+    std::vector<std::uint32_t> OwnPids;
     QString HostTitle;
     WindowHandle HostWindow = 0;
     QString RxName;
@@ -100,13 +101,6 @@ public:
     // Readout.
     std::string SUnitLabel;
 
-    quint32 CountProcesses(const QString &exeName, QList<quint32> &pids) const;
-    // Collects every running copy of this program into `pids` and counts the copies that
-    // started no later than this one, itself included: so copies started at the same moment
-    // still take receivers of their own.
-    quint32 CountCopiesStartedSoFar(QList<quint32> &pids) const;
-    WindowHandle TopWindowOfProcess(quint32 pid) const;
-    QString WindowTitleOfProcess(quint32 pid) const;
     void SelectReceiver(const QString &name);
     static char DetectDecimalSep();
 

@@ -137,7 +137,7 @@ TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
     desktop.windows.insert(desktop.windows.begin(), {20, 200, "Second host", true, {0, 0, 10, 10}});
     addCopies(1);
     const auto form = start();
-    EXPECT_EQ(form->HostPids, (QList<quint32>{kHostPid, 200}));
+    EXPECT_EQ(form->HostPids, (std::vector<std::uint32_t>{kHostPid, 200}));
     EXPECT_EQ(form->HostTitle, QStringLiteral("Obrin RGX"));
     EXPECT_EQ(form->HostWindow, kHostWindow);
 }
@@ -167,7 +167,7 @@ TEST_F(StartupTest, OwnProcessIdsAreCollected)
 {
     addCopies(3);
     const auto form = start();
-    EXPECT_EQ(form->OwnPids, (QList<quint32>{1000, 1001, 1002}));
+    EXPECT_EQ(form->OwnPids, (std::vector<std::uint32_t>{1000, 1001, 1002}));
 }
 
 struct StartOrderCase {
@@ -183,10 +183,10 @@ class StartOrderTest : public StartupTest, public ::testing::WithParamInterface<
 TEST_P(StartOrderTest, ReceiverIsTheCountOfCopiesStartedNoLater)
 {
     const StartOrderCase &c = GetParam();
-    QList<quint32> copyPids;
+    std::vector<std::uint32_t> copyPids;
     for (const auto &[pid, startTime] : c.copies) {
         desktop.addProcess(pid, "Dialora", startTime);
-        copyPids.append(pid);
+        copyPids.push_back(pid);
     }
     desktop.ownPid = c.self;
     const auto form = start();
