@@ -2,7 +2,7 @@
 
 #include "FakeDesktopServices.h"
 
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "platform/ErrorReport.h"
+#include "platform/qt/ErrorReport.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 #include "frmMain/MainForm.h"
 #include "frmSetup/SetupForm.h"
 #include "gauge/GaugeText.h"
-#include "platform/TerminationSignalNotifier.h"
-#include "platform/X11DesktopServices.h"
+#include "platform/qt/TerminationSignalNotifier.h"
+#include "platform/x11/X11DesktopServices.h"
 
 #include <cstdio>
 #include <cstdlib>

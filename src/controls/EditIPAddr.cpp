@@ -2,7 +2,7 @@
 
 #include "controls/EditKeyEvent.h"
 #include "link/IPAddrUtils.h"
-#include "platform/ErrorReport.h"
+#include "platform/qt/ErrorReport.h"
 #include "setup/IPAddrEditRules.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
 #include "numeric/Convert.h"
-#include "platform/ClientSocket.h"
-#include "platform/LocaleDecimalMark.h"
+#include "platform/qt/ClientSocket.h"
+#include "platform/qt/LocaleDecimalMark.h"
 #include "platform/qt/QPainterGdip.h"
 #include "posix/PosixSettingsStore.h"
 

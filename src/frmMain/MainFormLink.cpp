@@ -3,8 +3,8 @@
 #include "frmMain/MainForm.h"
 
 #include "controls/KemSMeter.h"
-#include "platform/ClientSocket.h"
-#include "platform/ErrorReport.h"
+#include "platform/qt/ClientSocket.h"
+#include "platform/qt/ErrorReport.h"
 
 #include <algorithm>
 #include <optional>

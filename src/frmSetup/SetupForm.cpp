@@ -6,7 +6,7 @@
 #include "gauge/SMeterFace.h"
 #include "platform/DesktopServices.h"
 #include "platform/Version.h"
-#include "platform/X11WindowFrameHints.h"
+#include "platform/x11/X11WindowFrameHints.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

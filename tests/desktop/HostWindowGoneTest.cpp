@@ -9,8 +9,8 @@
 
 #include "app/Application.h"
 #include "frmMain/MainForm.h"
-#include "platform/ClientSocket.h"
-#include "platform/X11DesktopServices.h"
+#include "platform/qt/ClientSocket.h"
+#include "platform/x11/X11DesktopServices.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // shown (or, with --hidden, created but never mapped) and, on request, every mouse event of
 // the desktop as its hook posts it to the window, or the return from a message box.
 
-#include "platform/X11DesktopServices.h"
+#include "platform/x11/X11DesktopServices.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 // The X11 desktop services against real windows of other processes on a private Xvfb, each
 // case once without a window manager and once under openbox.
 
-#include "platform/X11DesktopServices.h"
+#include "platform/x11/X11DesktopServices.h"
 
 #include "DesktopSession.h"
 

@@ -2,7 +2,7 @@
 
 #include "LinkTestSupport.h"
 
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -5,7 +5,7 @@
 
 #include "HostProcess.h"
 #include "controls/KemSMeter.h"
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "LinkTestSupport.h"
 
 #include "controls/KemSMeter.h"
-#include "platform/ClientSocket.h"
-#include "platform/ErrorReport.h"
+#include "platform/qt/ClientSocket.h"
+#include "platform/qt/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QTimer>

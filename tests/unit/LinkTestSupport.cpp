@@ -1,6 +1,6 @@
 #include "LinkTestSupport.h"
 
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include <QCoreApplication>
 #include <QTimer>

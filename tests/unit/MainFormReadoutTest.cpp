@@ -5,7 +5,7 @@
 #include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
 #include "numeric/Convert.h"
-#include "platform/ErrorReport.h"
+#include "platform/qt/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -7,7 +7,7 @@
 
 #include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

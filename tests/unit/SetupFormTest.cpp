@@ -7,7 +7,7 @@
 #include "controls/KemMaskEdit.h"
 #include "controls/KemSMeter.h"
 #include "frmSetup/SetupForm.h"
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "controls/KemMaskEdit.h"
 #include "frmSetup/SetupForm.h"
 #include "gauge/GaugeText.h"
-#include "platform/ErrorReport.h"
+#include "platform/qt/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>

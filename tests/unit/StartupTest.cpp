@@ -3,7 +3,7 @@
 #include "controls/KemSMeter.h"
 #include "frmMain/MainForm.h"
 #include "gauge/SMeterFace.h"
-#include "platform/LocaleDecimalMark.h"
+#include "platform/qt/LocaleDecimalMark.h"
 #include "posix/PosixSettingsStore.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,6 @@
-#include "platform/X11WindowFrameHints.h"
+#include "platform/x11/X11WindowFrameHints.h"
 
-#include "platform/XcbSupport.h"
+#include "platform/x11/XcbSupport.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "platform/X11DesktopServices.h"
+#include "platform/x11/X11DesktopServices.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/X11MouseHook.h"
-#include "platform/XcbSupport.h"
+#include "platform/qt/ErrorReport.h"
+#include "platform/x11/X11MouseHook.h"
+#include "platform/x11/XcbSupport.h"
 #include "posix/ProcessList.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,4 +1,4 @@
-#include "platform/TerminationSignalNotifier.h"
+#include "platform/qt/TerminationSignalNotifier.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "platform/ClientSocket.h"
+#include "platform/qt/ClientSocket.h"
 
 #include "numeric/Convert.h"
 

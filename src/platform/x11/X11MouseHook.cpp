@@ -1,6 +1,6 @@
-#include "platform/X11MouseHook.h"
+#include "platform/x11/X11MouseHook.h"
 
-#include "platform/XcbSupport.h"
+#include "platform/x11/XcbSupport.h"
 
 #include <QSocketNotifier>
 

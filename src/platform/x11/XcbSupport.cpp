@@ -1,4 +1,4 @@
-#include "platform/XcbSupport.h"
+#include "platform/x11/XcbSupport.h"
 
 namespace dialora::xcb {
 

@@ -1,4 +1,4 @@
-#include "platform/LocaleDecimalMark.h"
+#include "platform/qt/LocaleDecimalMark.h"
 
 #include "numeric/Convert.h"
 
