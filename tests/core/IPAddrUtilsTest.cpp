@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dialora {
@@ -37,8 +38,14 @@ bool isAssertionText(const std::string &message, const std::string &text)
 {
     if (message.compare(0, text.size(), text) != 0)
         return false;
-    return std::regex_match(message.substr(text.size()),
-                            std::regex(R"( \(IPAddrUtils\.cpp, line \d+\))"));
+    // The place: " (IPAddrUtils.cpp, line <digits>)".
+    const std::string_view prefix = " (IPAddrUtils.cpp, line ";
+    const std::string_view place = std::string_view(message).substr(text.size());
+    if (!place.starts_with(prefix) || !place.ends_with(')'))
+        return false;
+    const std::string_view line = place.substr(prefix.size(), place.size() - prefix.size() - 1);
+    return !line.empty()
+        && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct ErrorCase {
