@@ -80,8 +80,7 @@ void TMainForm::FormCreate()
 {
     HostPids = meter::ProcessesRunning(m_services, kHostExe);
     if (HostPids.empty()) {
-        m_services.messageBox(QStringLiteral("Obrin RGX is not running!"),
-                              QStringLiteral("Obrin RGX software"));
+        m_services.messageBox("Obrin RGX is not running!", "Obrin RGX software");
         throw StartupAborted{1};
     }
     HostTitle = QString::fromStdString(
@@ -159,7 +158,7 @@ char TMainForm::DetectDecimalSep()
 ErrorReport TMainForm::SettingsErrorReport()
 {
     return [this](const std::string &text, const std::string &caption) {
-        m_services.messageBox(QString::fromStdString(text), QString::fromStdString(caption));
+        m_services.messageBox(text, caption);
     };
 }
 

@@ -152,14 +152,14 @@ void TMainForm::RefreshDbmColor()
 void TMainForm::Help1Click()
 {
     const QString path = HelpPath();
+    const std::string shownPath = path.toStdString();
     if (!QFileInfo::exists(path))
-        m_services.messageBox(QStringLiteral("The help file %1 is missing.").arg(path),
-                              QStringLiteral("Dialora help"));
-    else if (!m_services.openDocument(path.toStdString()))
-        m_services.messageBox(QStringLiteral("The help file %1 could not be opened: no viewer "
-                                             "for HTML documents is set up on this desktop.")
-                                  .arg(path),
-                              QStringLiteral("Dialora help"));
+        m_services.messageBox("The help file " + shownPath + " is missing.", "Dialora help");
+    else if (!m_services.openDocument(shownPath))
+        m_services.messageBox("The help file " + shownPath
+                                  + " could not be opened: no viewer for HTML documents is set "
+                                    "up on this desktop.",
+                              "Dialora help");
 }
 
 QString TMainForm::HelpPath() const

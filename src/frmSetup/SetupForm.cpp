@@ -341,8 +341,7 @@ std::optional<int> TSetupFrm::ValidPort() const
 
 void TSetupFrm::ShowPortError()
 {
-    m_services.messageBox(QStringLiteral("Invalid ip port number!"),
-                          QStringLiteral("Port number error!"));
+    m_services.messageBox("Invalid ip port number!", "Port number error!");
 }
 
 void TSetupFrm::edRGXIpPortChange()

@@ -119,12 +119,6 @@ public:
     virtual void messageBox(const std::string &text, const std::string &title) = 0;
     // For callers that still hold their texts in the GUI toolkit's string type: anything that
     // gives its UTF-8 as a std::string.
-    template <typename Text>
-    auto messageBox(const Text &text, const Text &title) -> decltype(void(text.toStdString()))
-    {
-        messageBox(text.toStdString(), title.toStdString());
-    }
-
     // Queues `message` to `window`, one of this program's own windows, for the handler set
     // with setMessageHandler, which receives it from the event loop. Gives false, and queues
     // nothing, for any other window: no other program can post this program a message, nor
