@@ -83,9 +83,8 @@ void TMainForm::FormCreate()
         m_services.messageBox("Obrin RGX is not running!", "Obrin RGX software");
         throw StartupAborted{1};
     }
-    HostTitle = QString::fromStdString(
-        meter::WindowTitleOfProcess(m_services, HostPids.front(), kMaxTitleLength));
-    HostWindow = m_services.findWindow(HostTitle.toStdString());
+    HostTitle = meter::WindowTitleOfProcess(m_services, HostPids.front(), kMaxTitleLength);
+    HostWindow = m_services.findWindow(HostTitle);
 
     const meter::Copies copies = meter::CopiesOfThisProgram(m_services, kOwnExe);
     OwnPids = copies.pids;

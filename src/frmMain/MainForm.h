@@ -71,7 +71,7 @@ public:
     // Receiver identity and the host, found at start-up.
     std::vector<std::uint32_t> HostPids;
     std::vector<std::uint32_t> OwnPids;
-    QString HostTitle;
+    std::string HostTitle; // UTF-8, as the desktop gives and takes it
     WindowHandle HostWindow = 0;
     QString RxName;
     char DecimalSep = '.';

@@ -113,8 +113,8 @@ void TMainForm::RGXClientRead()
 
 void TMainForm::tmrTickTimer()
 {
-    if (HostWindow && !m_services.windowHasTitle(HostWindow, HostTitle.toStdString()))
-        HostWindow = m_services.findWindow(HostTitle.toStdString());
+    if (HostWindow && !m_services.windowHasTitle(HostWindow, HostTitle))
+        HostWindow = m_services.findWindow(HostTitle);
     if (!HostWindow) {
         close(); // the meter is gone: nothing is left to poll or to move
         return;

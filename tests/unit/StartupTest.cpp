@@ -138,7 +138,7 @@ TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
     addCopies(1);
     const auto form = start();
     EXPECT_EQ(form->HostPids, (std::vector<std::uint32_t>{kHostPid, 200}));
-    EXPECT_EQ(form->HostTitle, QStringLiteral("Obrin RGX"));
+    EXPECT_EQ(form->HostTitle, "Obrin RGX");
     EXPECT_EQ(form->HostWindow, kHostWindow);
 }
 
@@ -149,7 +149,7 @@ TEST_F(StartupTest, HostTitleComesFromTheTopmostVisibleWindowOfTheHost)
     desktop.windows.push_back({12, kHostPid, "Lower window", true, {}});
     addCopies(1);
     const auto form = start();
-    EXPECT_EQ(form->HostTitle, QStringLiteral("Obrin RGX"));
+    EXPECT_EQ(form->HostTitle, "Obrin RGX");
 }
 
 TEST_F(StartupTest, HostWithoutVisibleWindowGivesEmptyTitle)
@@ -158,7 +158,7 @@ TEST_F(StartupTest, HostWithoutVisibleWindowGivesEmptyTitle)
     desktop.addWindow({30, 7, std::string(), true, {400, 300, 500, 350}});
     addCopies(1);
     const auto form = start();
-    EXPECT_TRUE(form->HostTitle.isEmpty());
+    EXPECT_TRUE(form->HostTitle.empty());
     // The lookup by the empty title finds whichever window has no title.
     EXPECT_EQ(form->HostWindow, WindowHandle(30));
 }
