@@ -84,8 +84,8 @@ int main(int argc, char **argv)
         dialora::TMainForm mainForm(*desktop);
         meter = &mainForm;
         // The setup dialog belongs to the application and lives as long as it.
-        dialora::TSetupFrm setup(mainForm, *desktop);
-        mainForm.SetupDialog = &setup;
+        dialora::TSetupFrm setup(mainForm.controller(), *desktop);
+        mainForm.setSetupDialog(&setup);
         // Closing the meter ends the program, whatever window is open over it.
         QObject::connect(&mainForm, &dialora::TMainForm::closed, &app,
                          &dialora::TApplication::EndWithMeter);

@@ -1,62 +1,49 @@
-// Start-up, receiver identity and closing of the meter window.
 #include "frmMain/MainForm.h"
 
 #include "controls/KemSMeter.h"
 #include "gauge/SMeterFace.h"
-#include "numeric/Convert.h"
 #include "platform/qt/ClientSocket.h"
+#include "platform/qt/ErrorReport.h"
 #include "platform/qt/LocaleDecimalMark.h"
 #include "platform/qt/QPainterGdip.h"
 #include "posix/PosixSettingsStore.h"
 
 #include <QAction>
 #include <QCloseEvent>
-
-#include <algorithm>
-#include <cstdio>
-#include <utility>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWindow>
 
 namespace dialora {
 
 namespace {
 
-constexpr int kMaxTitleLength = 255;
-
 const PosixSettingsStore kSettingsStore;
-
-// Where nobody may be there to answer a box: the errors go to the standard error.
-ErrorReport StandardErrorReport()
-{
-    return [](const std::string &text, const std::string &caption) {
-        std::fprintf(stderr, "Dialora: %s: %s\n", caption.c_str(), text.c_str());
-        std::fflush(stderr);
-    };
-}
-
-struct ReceiverLook {
-    int number;
-    TColor color;
-};
-constexpr ReceiverLook kReceiverLooks[] = {
-    {1, clRed},
-    {2, clYellow},
-    {3, clLime},
-    {4, clAqua},
-};
 
 } // namespace
 
 TMainForm::TMainForm(DesktopServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_services(services)
+    , m_socket(std::make_unique<TClientSocket>())
 {
     // The host's level and the readout's texts use the decimal mark of the user's locale.
     UseLocaleDecimalMark();
     ConfigureWindow();
-    FormCreate();
+    ConfigureMenu();
+    ConfigureTimers();
+    m_controller.emplace(*this, *m_gauge, *m_socket, services, kSettingsStore,
+                         QCoreApplication::applicationDirPath().toStdString());
+    m_controller->start();
 }
 
 TMainForm::~TMainForm() = default;
+
+LinkSocket &TMainForm::socket()
+{
+    return *m_socket;
+}
 
 void TMainForm::ConfigureWindow()
 {
@@ -70,133 +57,143 @@ void TMainForm::ConfigureWindow()
     font.setBold(true);
     setFont(font);
 
-    KemSMeter1 = new TKemSMeter(this);
-    ApplySMeterFace(*KemSMeter1);
-    ConfigureMenu();
-    ConfigureLink();
+    m_gauge = new TKemSMeter(this);
+    ApplySMeterFace(*m_gauge);
+    m_gauge->installEventFilter(this);
 }
 
-void TMainForm::FormCreate()
+void TMainForm::ConfigureMenu()
 {
-    HostPids = meter::ProcessesRunning(m_services, kHostExe);
-    if (HostPids.empty()) {
-        m_services.messageBox("Obrin RGX is not running!", "Obrin RGX software");
-        throw StartupAborted{1};
-    }
-    HostTitle = meter::WindowTitleOfProcess(m_services, HostPids.front(), kMaxTitleLength);
-    HostWindow = m_services.findWindow(HostTitle);
-
-    const meter::Copies copies = meter::CopiesOfThisProgram(m_services, kOwnExe);
-    OwnPids = copies.pids;
-    RxCount = copies.startedSoFar;
-    if (RxCount > kMaxCopies)
-        throw StartupAborted{1};
-
-    HelpFile = QStringLiteral("Dialora_help.html");
-    HostOffset = {};
-    RxName = QStringLiteral("Rx") + QString::number(RxCount);
-    setWindowTitle(windowTitle() + u'_' + RxName);
-    CaptionCopy = windowTitle();
-    SelectReceiver(RxName);
-    KemSMeter1->ComputesXFactors();
-    SettingsSaveAllowed =
-        LoadSettings(kSettingsStore, RxName.toStdString(), *this, SettingsErrorReport());
-
-    ResizeMeter(Xfactor);
-    PlaceBesideHost(m_services.windowRect(HostWindow).value_or(WindowRect{}));
-
-    KemSMeter1->BaseSettings()->SetEdgePenLineJoin(false);
-    ClosingDone = false;
-    DecimalSep = DetectDecimalSep();
-    RefreshAll();
-    RGXClient->Close();
-    OpenLink();
-}
-
-// Puts the window at HostOffset from the host's window, kept on the primary screen.
-void TMainForm::PlaceBesideHost(const WindowRect &host)
-{
-    MoveTo(meter::BesideHost({host.left, host.top}, HostOffset, {width(), height()},
-                             m_services.screenGeometry()));
-}
-
-void TMainForm::MoveTo(Point topLeft)
-{
-    move(topLeft.x, topLeft.y);
-}
-
-void TMainForm::SelectReceiver(const QString &name)
-{
-    // Without a digit the name counts as receiver 0, as "Rx0" does.
-    const int number = meter::ReceiverNumber(name.toStdString());
-    KemSMeter1->SetIdx(number);
-    TText *label = KemSMeter1->Scale()->Text4();
-    label->SetValue(name.toStdString());
-    const QList<QAction *> receiverItems{Items.RX1, Items.RX2, Items.RX3, Items.RX4};
-    for (const ReceiverLook &look : kReceiverLooks) {
-        if (look.number == number) {
-            label->SetColor(look.color);
-            receiverItems[look.number - 1]->setChecked(true);
+    m_popupMenu = new QMenu(this);
+    std::map<MenuItem, QMenu *> submenus;
+    for (const MenuEntry &entry : kMeterMenu) {
+        QMenu *menu = entry.parent == entry.item ? m_popupMenu : submenus.at(entry.parent);
+        const QString caption = QString::fromLatin1(entry.caption);
+        QAction *action = nullptr;
+        switch (entry.kind) {
+        case MenuEntry::Kind::Submenu:
+            submenus[entry.item] = menu->addMenu(caption);
+            action = submenus[entry.item]->menuAction();
+            break;
+        case MenuEntry::Kind::Separator:
+            action = menu->addSeparator();
+            break;
+        case MenuEntry::Kind::Command:
+        case MenuEntry::Kind::Switch:
+            action = menu->addAction(caption);
+            action->setCheckable(entry.kind == MenuEntry::Kind::Switch);
+            connect(action, &QAction::triggered, this,
+                    [this, item = entry.item] { m_controller->menuCommand(item); });
+            break;
         }
+        m_menuActions[entry.item] = action;
     }
-    Needles.PeakResetDue = true;
 }
 
-char TMainForm::DetectDecimalSep()
+void TMainForm::ConfigureTimers()
 {
-    const QString third = QString::fromStdString(FloatToStr(10.0 / 3.0));
-    for (QChar c : third) {
-        if (c == u'.' || c == u',')
-            return char(c.unicode());
-    }
-    // A locale with another decimal mark: the readout accepts '.' whatever the locale.
-    return '.';
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this,
+            [this] { m_controller->timerFired(MeterTimer::Tick); });
+    m_unasked.setSingleShot(true);
+    connect(&m_unasked, &QTimer::timeout, this,
+            [this] { m_controller->timerFired(MeterTimer::UnaskedReplies); });
 }
 
-// Settings errors are shown and the program carries on.
-ErrorReport TMainForm::SettingsErrorReport()
+void TMainForm::setCaption(const std::string &caption)
 {
-    return [this](const std::string &text, const std::string &caption) {
-        m_services.messageBox(text, caption);
-    };
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+// Changed on the native window itself: hiding and showing the window again, as a change of
+// the widget's flags would, makes it flicker and lose its place.
+void TMainForm::setStayOnTop(bool on)
+{
+    if (!windowHandle())
+        create();
+    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void TMainForm::setMenuItem(MenuItem item, std::string_view caption, bool checked)
+{
+    QAction *action = menuAction(item);
+    if (!caption.empty())
+        action->setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+    action->setChecked(checked);
+}
+
+void TMainForm::runTimer(MeterTimer timer, int intervalMs)
+{
+    this->timer(timer).start(intervalMs);
+}
+
+bool TMainForm::timerActive(MeterTimer timer) const
+{
+    return (timer == MeterTimer::Tick ? m_tick : m_unasked).isActive();
+}
+
+void TMainForm::runSetupDialog()
+{
+    if (m_setupDialog)
+        m_setupDialog->exec();
+}
+
+void TMainForm::reportError(const std::exception_ptr &error)
+{
+    ShowException(error);
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_popupMenu->popup(event->globalPos());
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_gauge)
+        return QWidget::eventFilter(watched, event);
+    // Only mouse events may be treated as such: the gauge gets many other kinds.
+    const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse()->button() == Qt::LeftButton)
+            m_controller->gaugePressed(
+                {int(mouse()->position().x()), int(mouse()->position().y())});
+        break;
+    case QEvent::MouseMove: {
+        const QPoint cursor = mouse()->globalPosition().toPoint();
+        m_controller->gaugeDragged({cursor.x(), cursor.y()});
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_controller->gaugeReleased();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // Qt may give the window a new native window; the mouse hook then has to find it again.
+    if (event->type() == QEvent::WinIdChange && m_controller)
+        m_controller->nativeWindowChanged();
+    return QWidget::event(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    event->setAccepted(canClose);
-    if (canClose)
-        emit closed();
+    m_controller->closeQuery(m_closeUnattended);
+    m_setupDialog = nullptr;
+    event->accept();
+    emit closed();
 }
 
 void TMainForm::CloseUnattended()
 {
     m_closeUnattended = true;
     close();
-}
-
-void TMainForm::SaveWithoutDisplay()
-{
-    StopAndSave(StandardErrorReport());
-}
-
-void TMainForm::FormCloseQuery(bool &canClose)
-{
-    StopAndSave(m_closeUnattended ? StandardErrorReport() : SettingsErrorReport());
-    SetupDialog = nullptr;
-    canClose = true;
-}
-
-// Marked done first: a close that comes while a save error is shown must not save again.
-void TMainForm::StopAndSave(const ErrorReport &report)
-{
-    if (std::exchange(ClosingDone, true))
-        return;
-    tmrTick.stop();
-    RGXClient->Close();
-    if (SettingsSaveAllowed)
-        SaveSettings(kSettingsStore, RxName.toStdString(), *this, KemSMeter1->height(), report);
 }
 
 } // namespace dialora

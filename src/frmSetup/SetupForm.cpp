@@ -71,13 +71,6 @@ QString msec(quint32 value)
     return QString::number(value) + QStringLiteral(" msec");
 }
 
-SetupValues valuesOf(const TMeterSettings &settings)
-{
-    return {settings.TickRefreshNeedle, settings.TickReadFromRgx, settings.TickResetPeak,
-            settings.Xfactor,           settings.QrgOffset,       settings.HostAddress,
-            settings.HostPort};
-}
-
 QString releaseHistory()
 {
     return QStringLiteral(
@@ -97,11 +90,10 @@ QString releaseHistory()
 
 // A title and no border icons: the window manager is asked for no close, minimise or
 // maximise (see showEvent). Those it offers anyway are handled below.
-TSetupFrm::TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent)
+TSetupFrm::TSetupFrm(SetupMeter &meter, DesktopServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_meter(meter)
-    , m_target(meter)
-    , m_session(m_target, kMinSizeStep, kMaxSizeStep)
+    , m_session(meter, kMinSizeStep, kMaxSizeStep)
     , m_services(services)
 {
     setWindowTitle(QStringLiteral("KemSmeter Setup"));
@@ -266,7 +258,7 @@ void TSetupFrm::changeEvent(QEvent *event)
 
 void TSetupFrm::FormShow()
 {
-    m_session.Open(valuesOf(m_meter.CurrentSettings()));
+    m_session.Open(m_meter.CurrentValues());
     // The session moved the bars already; following it, their handlers find nothing to do.
     for (const SetupSession::Bar bar : kTimingBars)
         TimingBar(bar)->setValue(m_session.BarPosition(bar));
@@ -275,7 +267,7 @@ void TSetupFrm::FormShow()
     ShowHostAddress();
     edRGXIpPort->setText(QString::number(m_session.Edited().hostPort));
     lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
-    setWindowTitle(m_meter.ReceiverName() + QStringLiteral(" Setup"));
+    setWindowTitle(QString::fromStdString(m_meter.ReceiverName()) + QStringLiteral(" Setup"));
     KemMaskEdit1->SetValue(m_session.Edited().qrgOffset);
 }
 

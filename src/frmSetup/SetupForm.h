@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmSetup/MeterSetup.h"
+#include "setup/SetupSession.h"
 
 #include <QDialog>
 
@@ -31,7 +31,7 @@ class TSetupFrm : public QDialog
     Q_OBJECT
 
 public:
-    TSetupFrm(MeterSetup &meter, DesktopServices &services, QWidget *parent = nullptr);
+    TSetupFrm(SetupMeter &meter, DesktopServices &services, QWidget *parent = nullptr);
 
     enum class Arrow { Previous, Next };
 
@@ -85,8 +85,7 @@ private:
     std::optional<int> ValidPort() const;
     void ShowPortError();
 
-    MeterSetup &m_meter;
-    MeterSetupTarget m_target;
+    SetupMeter &m_meter;
     SetupSession m_session;
     DesktopServices &m_services;
 };

@@ -1,6 +1,7 @@
 // Where the help document is found: beside the program first, then in the installed
 // documentation folder.
 #include "app/HelpDocument.h"
+#include "app/Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@
 using namespace dialora;
 
 namespace {
-
-std::filesystem::path pathOf(const std::string &utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8Of(const std::filesystem::path &path)
-{
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
 class TemporaryFolder
@@ -38,7 +28,7 @@ public:
     TemporaryFolder(const TemporaryFolder &) = delete;
     TemporaryFolder &operator=(const TemporaryFolder &) = delete;
 
-    std::string path() const { return utf8Of(m_path); }
+    std::string path() const { return Utf8OfPath(m_path); }
 
 private:
     std::filesystem::path m_path;
@@ -46,15 +36,15 @@ private:
 
 void createFile(const std::string &path)
 {
-    std::ofstream(pathOf(path)) << "help";
+    std::ofstream(PathOfUtf8(path)) << "help";
 }
 
 TEST(HelpDocumentTest, BesideTheProgramFirstThenTheInstalledDocFolder)
 {
     const TemporaryFolder root;
     const std::string bin = root.path() + "/usr/bin";
-    std::filesystem::create_directories(pathOf(bin));
-    std::filesystem::create_directories(pathOf(root.path() + "/usr/share/doc/dialora"));
+    std::filesystem::create_directories(PathOfUtf8(bin));
+    std::filesystem::create_directories(PathOfUtf8(root.path() + "/usr/share/doc/dialora"));
     const std::string beside = bin + "/help.html";
     const std::string installed = root.path() + "/usr/share/doc/dialora/help.html";
     const std::string docFolder = "../share/doc/dialora";

@@ -39,18 +39,19 @@ int runMeter(int argc, char **argv, int port)
     TApplication app(argc, argv);
     try {
         TMainForm meter(*desktop);
-        meter.HostAddress = "127.0.0.1";
-        meter.HostPort = port;
-        meter.OpenLink();
+        meter.controller().settings().HostAddress = "127.0.0.1";
+        meter.controller().settings().HostPort = port;
+        meter.controller().openLink();
         meter.show();
-        QObject::connect(&meter.tmrTick, &QTimer::timeout, &meter.tmrTick, [&] {
-            static bool announced = false;
-            if (!announced && meter.Cycle.LinkReady) {
-                announced = true;
-                std::printf("linked\n");
-                std::fflush(stdout);
-            }
-        });
+        QObject::connect(&meter.timer(MeterTimer::Tick), &QTimer::timeout,
+                         &meter.timer(MeterTimer::Tick), [&] {
+                             static bool announced = false;
+                             if (!announced && meter.controller().cycle().LinkReady) {
+                                 announced = true;
+                                 std::printf("linked\n");
+                                 std::fflush(stdout);
+                             }
+                         });
         return app.exec();
     } catch (const StartupAborted &aborted) {
         return aborted.exitCode;

@@ -65,8 +65,8 @@ protected:
 TEST_F(CloseTest, SavesTheSettingsTheMeterRunsWith)
 {
     const auto form = std::make_unique<TMainForm>(desktop);
-    ASSERT_EQ(form->Xfactor, 3);
-    form->Xfactor = 4;
+    ASSERT_EQ(form->controller().settings().Xfactor, 3);
+    form->controller().settings().Xfactor = 4;
     form->close();
     EXPECT_TRUE(contentOf(file).contains("Xfactor=4\n"));
 }
@@ -78,7 +78,7 @@ TEST_F(CloseTest, RefusedSettingsAreNotOverwrittenAtClose)
 {
     setMode(folder, 0777);
     const auto form = std::make_unique<TMainForm>(desktop);
-    EXPECT_EQ(form->Xfactor, 0);
+    EXPECT_EQ(form->controller().settings().Xfactor, 0);
     EXPECT_TRUE(boxSays(QStringLiteral("chmod go-w"))) << "the refusal was not reported";
     setMode(folder, 0700);
     form->close();

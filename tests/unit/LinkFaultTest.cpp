@@ -33,7 +33,7 @@ protected:
                              if (kind == link::ReplyKind::Frequency)
                                  ++cycles;
                          });
-        meter->tmrTick.start();
+        meter->timer(MeterTimer::Tick).start();
     }
 
     // Complete request cycles during `duration` of real time.
@@ -46,7 +46,7 @@ protected:
 
     QString status() const
     {
-        return QString::fromStdString(meter->KemSMeter1->Scale()->Text3()->Value());
+        return QString::fromStdString(meter->gauge().Scale()->Text3()->Value());
     }
 
     MeterDesktop desktop;
@@ -76,7 +76,7 @@ TEST_P(FaultModeTest, CycleKeepsGoingAndRecoversWhenTheFaultEnds)
     // still queued is read; then the cycle runs at full rate.
     cyclesDuring(1700ms);
     EXPECT_GE(cyclesDuring(1s), 15) << "after " << c.mode;
-    EXPECT_TRUE(meter->RGXClient->Connected());
+    EXPECT_TRUE(meter->socket().Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,10 +99,10 @@ TEST_F(LinkFaultTest, DroppedConnectionIsShownAndTheLinkComesBack)
                QStringLiteral("10")});
     ASSERT_TRUE(pumpUntil([&] { return status() == QStringLiteral("RGX link lost!"); }));
     EXPECT_GE(cycles, 4);
-    EXPECT_TRUE(meter->tmrTick.isActive());
-    EXPECT_FALSE(meter->ClosingDone);
+    EXPECT_TRUE(meter->timer(MeterTimer::Tick).isActive());
+    EXPECT_FALSE(meter->controller().closingDone());
     ASSERT_TRUE(host->control("fault none").startsWith(QStringLiteral("ok")));
-    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }, 5s))
+    ASSERT_TRUE(pumpUntil([&] { return meter->socket().Connected(); }, 5s))
         << "the link was not opened again";
     EXPECT_GE(cyclesDuring(1s), 15);
 }
@@ -115,11 +115,11 @@ TEST_F(LinkFaultTest, RestartedHostIsReadAgain)
     const quint16 port = host->port();
     host.reset();
     ASSERT_TRUE(pumpUntil([&] { return status() == QStringLiteral("RGX link lost!"); }));
-    EXPECT_FALSE(meter->ClosingDone);
+    EXPECT_FALSE(meter->controller().closingDone());
     host = std::make_unique<HostProcess>(
         QStringList{QStringLiteral("--headless"), QStringLiteral("--port"), QString::number(port)});
     ASSERT_TRUE(host->start()) << host->error().toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }, 5s))
+    ASSERT_TRUE(pumpUntil([&] { return meter->socket().Connected(); }, 5s))
         << "the link was not opened again";
     EXPECT_GE(cyclesDuring(1s), 15);
 }

@@ -31,8 +31,8 @@ protected:
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            meter->tmrTickTimer();
-            pumpUntil([&] { return !meter->Cycle.RequestPending; }, 500ms);
+            meter->controller().tick();
+            pumpUntil([&] { return !meter->controller().cycle().RequestPending; }, 500ms);
         }
     }
 
@@ -40,7 +40,7 @@ protected:
     void silentTick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            meter->tmrTickTimer();
+            meter->controller().tick();
             QCoreApplication::processEvents();
         }
     }
@@ -67,16 +67,17 @@ protected:
 
 TEST_F(LinkTest, ConnectShowsTheStatusAndTheTimerRunsFromTheOpen)
 {
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX connected!");
-    EXPECT_TRUE(meter->Cycle.LinkReady);
+    EXPECT_EQ(meter->gauge().Scale()->Text3()->Value(), "RGX connected!");
+    EXPECT_TRUE(meter->controller().cycle().LinkReady);
     auto fresh = std::make_unique<TMainForm>(desktop.desktop);
-    fresh->HostAddress = "127.0.0.1";
-    fresh->HostPort = host.port();
-    fresh->OpenLink();
-    EXPECT_TRUE(fresh->tmrTick.isActive()) << "the host's window is watched before the connect";
-    EXPECT_EQ(fresh->tmrTick.interval(), 10);
-    ASSERT_TRUE(pumpUntil([&] { return fresh->RGXClient->Connected(); }));
-    EXPECT_TRUE(fresh->tmrTick.isActive());
+    fresh->controller().settings().HostAddress = "127.0.0.1";
+    fresh->controller().settings().HostPort = host.port();
+    fresh->controller().openLink();
+    EXPECT_TRUE(fresh->timer(MeterTimer::Tick).isActive())
+        << "the host's window is watched before the connect";
+    EXPECT_EQ(fresh->timer(MeterTimer::Tick).interval(), 10);
+    ASSERT_TRUE(pumpUntil([&] { return fresh->socket().Connected(); }));
+    EXPECT_TRUE(fresh->timer(MeterTimer::Tick).isActive());
 }
 
 TEST_F(LinkTest, LevelEveryTwentyMillisecondsEachFollowedAtOnceByFrequency)
@@ -100,9 +101,9 @@ TEST_F(LinkTest, AtMostOneRequestOutstandingUntilTheReplyCountsAsLost)
     // The waiting starts with the request and counts the ticks after it: given up after a
     // second, lost after one and a half.
     silentTick(99);
-    EXPECT_FALSE(meter->Cycle.RequestAbandoned);
+    EXPECT_FALSE(meter->controller().cycle().RequestAbandoned);
     silentTick(1);
-    EXPECT_TRUE(meter->Cycle.RequestAbandoned);
+    EXPECT_TRUE(meter->controller().cycle().RequestAbandoned);
     silentTick(49);
     pumpUntil([] { return false; }, 50ms);
     EXPECT_EQ(host.requests.size(), 1);
@@ -144,7 +145,7 @@ TEST_F(LinkTest, CycleRecoversWhenTheHostAnswersAgain)
     // The dropped request is asked again once it counts as lost; from then on the cycle is whole.
     pumpUntil([&] { return handled(link::ReplyKind::Frequency) >= 1; }, 1s);
     EXPECT_GE(handled(link::ReplyKind::Frequency), 1);
-    pumpUntil([&] { return !meter->Cycle.RequestPending; }, 1s);
+    pumpUntil([&] { return !meter->controller().cycle().RequestPending; }, 1s);
     const int before = handled(link::ReplyKind::Frequency);
     tick(20);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), before + 10);
@@ -166,10 +167,10 @@ TEST_F(LinkTest, LateReplyStartsNothingAndNoRequestOverlapsAnother)
     QList<float> levelsShown;
     QObject::connect(meter.get(), &TMainForm::replyHandled, meter.get(), [&](link::ReplyKind kind) {
         if (kind == link::ReplyKind::Level)
-            levelsShown.append(meter->Needles.LevelTarget);
+            levelsShown.append(meter->controller().needles().LevelTarget);
     });
-    meter->tmrTick.start();
-    ASSERT_TRUE(pumpUntil([&] { return meter->Cycle.RequestAbandoned; }, 3s));
+    meter->timer(MeterTimer::Tick).start();
+    ASSERT_TRUE(pumpUntil([&] { return meter->controller().cycle().RequestAbandoned; }, 3s));
     ASSERT_EQ(host.requests.size(), kLateRequest + 1) << "nothing goes out while the host owes";
     ASSERT_TRUE(pumpUntil([&] { return host.requests.size() > kLateRequest + 1; }, 2s));
     EXPECT_EQ(host.requests.at(kLateRequest + 1), QByteArray("RX00;"))
@@ -202,7 +203,7 @@ TEST_F(LinkTest, GarbledRepliesKeepThePollRate)
         pumpUntil([] { return false; }, duration);
         return host.requests.count("RX00;") - before;
     };
-    meter->tmrTick.start();
+    meter->timer(MeterTimer::Tick).start();
     const qsizetype clean = levelRequestsDuring(2s);
     garble = true;
     const qsizetype garbled = levelRequestsDuring(2s);
@@ -222,13 +223,13 @@ TEST_F(LinkTest, UnaskedRepliesShowTheNewestAndAskNothing)
         flood += "RX00-00000080.0;FX0000007074000;";
     flood += "RX00-00000050.0;FX0000014074000;";
     host.send(flood);
-    ASSERT_TRUE(pumpUntil([&] { return meter->Needles.LevelTarget == -50.0f; }));
+    ASSERT_TRUE(pumpUntil([&] { return meter->controller().needles().LevelTarget == -50.0f; }));
     pumpUntil([] { return false; }, 50ms);
     EXPECT_TRUE(host.requests.isEmpty()) << host.requests.size() << " requests";
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "S9+20 -50.0 dBm");
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "14.074.000Hz");
+    EXPECT_EQ(meter->gauge().Scale()->Text3()->Value(), "S9+20 -50.0 dBm");
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "14.074.000Hz");
     EXPECT_LT(handled(link::ReplyKind::Level), 2001) << "every unasked reply was shown";
-    EXPECT_TRUE(meter->Cycle.LinkReady);
+    EXPECT_TRUE(meter->controller().cycle().LinkReady);
     tick(2);
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
 }
@@ -239,15 +240,15 @@ TEST_F(LinkTest, UnaskedRepliesOfManyReadsAreShownOncePerTick)
 {
     countReplies();
     for (int read = 0; read < 100; ++read)
-        meter->ReceiveBytes("RX00-00000080.0;FX0000007074000;");
-    meter->ReceiveBytes("FX0000014074000;RX00-00000050.0;");
+        meter->controller().receiveBytes("RX00-00000080.0;FX0000007074000;");
+    meter->controller().receiveBytes("FX0000014074000;RX00-00000050.0;");
     EXPECT_EQ(handled(link::ReplyKind::Level), 0) << "shown before a tick's time";
     ASSERT_TRUE(pumpUntil([&] { return handled(link::ReplyKind::Level) > 0; }));
     pumpUntil([] { return false; }, 50ms);
     EXPECT_EQ(handled(link::ReplyKind::Level), 1);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), 1);
-    EXPECT_EQ(meter->Needles.LevelTarget, -50.0f);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "14.074.000Hz");
+    EXPECT_EQ(meter->controller().needles().LevelTarget, -50.0f);
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "14.074.000Hz");
 }
 
 // A value that keeps failing is reported once; again only after a good value or a new link.
@@ -271,9 +272,9 @@ TEST_F(LinkTest, ConversionErrorIsReportedOnceUntilAGoodValueOrANewLink)
     EXPECT_EQ(reportsAfter(4), 1);
     bad = true;
     EXPECT_EQ(reportsAfter(40), 2) << "a good value came in between";
-    meter->OpenLink();
-    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
-    meter->tmrTick.stop();
+    meter->controller().openLink();
+    ASSERT_TRUE(pumpUntil([&] { return meter->socket().Connected(); }));
+    meter->timer(MeterTimer::Tick).stop();
     EXPECT_EQ(reportsAfter(40), 3) << "the link was opened again";
     EXPECT_EQ(shown.first(), QStringLiteral("'-0000x073.5' is not a valid floating point value"));
     SetErrorDisplay({});
@@ -282,18 +283,19 @@ TEST_F(LinkTest, ConversionErrorIsReportedOnceUntilAGoodValueOrANewLink)
 TEST_F(LinkTest, NeedlesStepEveryFiftyMilliseconds)
 {
     host.answer = [](const QByteArray &) { return QByteArray(); };
-    meter->Cycle.NeedleAcc = 0;
-    meter->Needles.LevelTarget = -100.0f;
-    meter->Needles.LevelShown = -121.0f;
+    meter->controller().cycle().NeedleAcc = 0;
+    meter->controller().needles().LevelTarget = -100.0f;
+    meter->controller().needles().LevelShown = -121.0f;
     const QList<float> expected{-117, -113, -109, -107, -105, -104, -103, -102, -101, -100};
     QList<float> shown;
     for (int t = 1; t <= 50; ++t) {
-        const float before = meter->Needles.LevelShown;
+        const float before = meter->controller().needles().LevelShown;
         silentTick();
         if (t % 5 == 0)
-            shown.append(meter->Needles.LevelShown);
+            shown.append(meter->controller().needles().LevelShown);
         else
-            EXPECT_EQ(meter->Needles.LevelShown, before) << "needle moved at tick " << t;
+            EXPECT_EQ(meter->controller().needles().LevelShown, before)
+                << "needle moved at tick " << t;
     }
     EXPECT_EQ(shown, expected);
 }
@@ -302,13 +304,13 @@ TEST_F(LinkTest, PeakHoldEndsAfterOneSecondWithoutANewPeak)
 {
     // A level that stays put makes no new peak.
     host.answer = [](const QByteArray &) { return QByteArray(); };
-    meter->Needles.PeakHeldMs = 0;
-    meter->Needles.PeakResetDue = false;
+    meter->controller().needles().PeakHeldMs = 0;
+    meter->controller().needles().PeakResetDue = false;
     silentTick(99);
-    EXPECT_FALSE(meter->Needles.PeakResetDue);
+    EXPECT_FALSE(meter->controller().needles().PeakResetDue);
     silentTick(1);
-    EXPECT_TRUE(meter->Needles.PeakResetDue);
-    EXPECT_EQ(meter->Needles.PeakHeldMs, 0u);
+    EXPECT_TRUE(meter->controller().needles().PeakResetDue);
+    EXPECT_EQ(meter->controller().needles().PeakHeldMs, 0u);
 }
 
 struct StreamCase {
@@ -343,12 +345,12 @@ TEST_P(StreamTest, EveryCompleteReplyIsHandledInOrder)
         [&] {
             return handled(link::ReplyKind::Frequency) == c.frequencyReplies
                 && handled(link::ReplyKind::Level) == c.levelReplies
-                && meter->Cycle.LinkReady == c.linkReady;
+                && meter->controller().cycle().LinkReady == c.linkReady;
         },
         1s);
     EXPECT_EQ(handled(link::ReplyKind::Level), c.levelReplies);
     EXPECT_EQ(handled(link::ReplyKind::Frequency), c.frequencyReplies);
-    EXPECT_EQ(meter->Cycle.LinkReady, c.linkReady);
+    EXPECT_EQ(meter->controller().cycle().LinkReady, c.linkReady);
 }
 
 const QByteArray kLevel = "RX00-00000073.5;";
@@ -396,10 +398,10 @@ class ErrorTextTest : public LinkTest, public ::testing::WithParamInterface<Erro
 
 TEST_P(ErrorTextTest, StatusByErrorCodeAndTheHint)
 {
-    meter->RGXClientError(GetParam().code);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), GetParam().status);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "Click Right Mouse button!");
-    EXPECT_FALSE(meter->Cycle.LinkReady);
+    meter->controller().socketError(GetParam().code);
+    EXPECT_EQ(meter->gauge().Scale()->Text3()->Value(), GetParam().status);
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "Click Right Mouse button!");
+    EXPECT_FALSE(meter->controller().cycle().LinkReady);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextTest,
@@ -415,15 +417,15 @@ protected:
     std::unique_ptr<TMainForm> openTo(const QString &hostText, int port)
     {
         auto meter = std::make_unique<TMainForm>(desktop.desktop);
-        meter->HostAddress = hostText.toStdString();
-        meter->HostPort = port;
-        meter->OpenLink();
+        meter->controller().settings().HostAddress = hostText.toStdString();
+        meter->controller().settings().HostPort = port;
+        meter->controller().openLink();
         return meter;
     }
 
-    static QString status(const TMainForm &meter)
+    static QString status(TMainForm &meter)
     {
-        return QString::fromStdString(meter.KemSMeter1->Scale()->Text3()->Value());
+        return QString::fromStdString(meter.gauge().Scale()->Text3()->Value());
     }
 
     MeterDesktop desktop;
@@ -439,9 +441,10 @@ TEST_F(FailedOpenTest, RefusedConnectionSaysCheckTheAddress)
     }
     const auto meter = openTo(QStringLiteral("127.0.0.1"), closedPort);
     ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "Click Right Mouse button!");
-    EXPECT_FALSE(meter->Cycle.LinkReady);
-    EXPECT_TRUE(meter->tmrTick.isActive()) << "the host's window is no longer watched";
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "Click Right Mouse button!");
+    EXPECT_FALSE(meter->controller().cycle().LinkReady);
+    EXPECT_TRUE(meter->timer(MeterTimer::Tick).isActive())
+        << "the host's window is no longer watched";
 }
 
 // A host whose server was not up yet is asked again every two seconds until it answers.
@@ -454,7 +457,7 @@ TEST_F(FailedOpenTest, RefusedLinkIsOpenedAgainUntilTheServerIsUp)
     const auto meter = openTo(QStringLiteral("127.0.0.1"), port);
     ASSERT_TRUE(pumpUntil([&] { return status(*meter) == QStringLiteral("Check Ip Addr."); }));
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
-    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }, 4s));
+    ASSERT_TRUE(pumpUntil([&] { return meter->socket().Connected(); }, 4s));
     EXPECT_EQ(status(*meter), QStringLiteral("RGX connected!"));
 }
 
@@ -472,28 +475,28 @@ TEST_F(FailedOpenTest, PortOutOfRangeIsNotAvailableInRed)
     for (int port : {70000, -1}) {
         const auto meter = openTo(QStringLiteral("127.0.0.1"), port);
         EXPECT_EQ(status(*meter), QStringLiteral("RGX not avaiable!")) << port;
-        EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Color(), clRed);
-        EXPECT_FALSE(meter->RGXClient->Active());
+        EXPECT_EQ(meter->gauge().Scale()->Text3()->Color(), clRed);
+        EXPECT_FALSE(meter->socket().Active());
     }
 }
 
 TEST_F(FailedOpenTest, CloseBeforeAFailureArrivesReportsNothing)
 {
     const auto meter = openTo(QStringLiteral("255.255.255.255"), 6969);
-    meter->KemSMeter1->Scale()->Text3()->SetValue("before");
-    meter->RGXClient->Close();
+    meter->gauge().Scale()->Text3()->SetValue("before");
+    meter->socket().Close();
     pumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(status(*meter), QStringLiteral("before"));
 }
 
 TEST_F(LinkTest, SecondConnectStartsTheCycleAgain)
 {
-    meter->KemSMeter1->Scale()->Text3()->SetValue("something else");
-    meter->OpenLink();
-    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
-    meter->tmrTick.stop();
+    meter->gauge().Scale()->Text3()->SetValue("something else");
+    meter->controller().openLink();
+    ASSERT_TRUE(pumpUntil([&] { return meter->socket().Connected(); }));
+    meter->timer(MeterTimer::Tick).stop();
     EXPECT_EQ(host.connections, 2);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX connected!");
+    EXPECT_EQ(meter->gauge().Scale()->Text3()->Value(), "RGX connected!");
     host.requests.clear();
     tick(4);
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;", "RX00;", "FX00;"}));
@@ -518,30 +521,32 @@ class LinkLossTest : public LinkTest, public ::testing::WithParamInterface<LossC
 TEST_P(LinkLossTest, LossShowsTheLinkIsGoneAndTheLinkIsOpenedAgainTwoSecondsLater)
 {
     tick(4);
-    ASSERT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
-    meter->tmrTick.start();
+    ASSERT_EQ(meter->gauge().Scale()->Text5()->Value(), "7.074.000Hz");
+    meter->timer(MeterTimer::Tick).start();
     (host.*GetParam().lose)();
-    ASSERT_TRUE(pumpUntil([&] { return !meter->RGXClient->Active(); }));
-    EXPECT_TRUE(meter->tmrTick.isActive()) << "the loss stopped the tick";
-    meter->tmrTick.stop(); // the test drives the ticks from here
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX link lost!");
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "Click Right Mouse button!");
-    EXPECT_EQ(meter->Needles.LevelTarget, readout::kFloorDbm) << "the needle still shows a level";
-    EXPECT_FALSE(meter->Cycle.LinkReady);
-    EXPECT_FALSE(meter->ClosingDone);
+    ASSERT_TRUE(pumpUntil([&] { return !meter->socket().Active(); }));
+    EXPECT_TRUE(meter->timer(MeterTimer::Tick).isActive()) << "the loss stopped the tick";
+    meter->timer(MeterTimer::Tick).stop(); // the test drives the ticks from here
+    EXPECT_EQ(meter->gauge().Scale()->Text3()->Value(), "RGX link lost!");
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "Click Right Mouse button!");
+    EXPECT_EQ(meter->controller().needles().LevelTarget, readout::kFloorDbm)
+        << "the needle still shows a level";
+    EXPECT_FALSE(meter->controller().cycle().LinkReady);
+    EXPECT_FALSE(meter->controller().closingDone());
 
     // Counted from the loss, which the real ticks before the stop have begun to count.
-    silentTick(int(link::RequestCycle::kReopenAfterMs - meter->Cycle.DownAcc) / 10 - 1);
+    silentTick(int(link::RequestCycle::kReopenAfterMs - meter->controller().cycle().DownAcc) / 10
+               - 1);
     pumpUntil([] { return false; }, 50ms);
     EXPECT_EQ(host.connections, 1) << "opened again before two seconds";
     silentTick();
-    ASSERT_TRUE(pumpUntil([&] { return meter->RGXClient->Connected(); }));
+    ASSERT_TRUE(pumpUntil([&] { return meter->socket().Connected(); }));
     EXPECT_EQ(host.connections, 2);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text3()->Value(), "RGX connected!");
+    EXPECT_EQ(meter->gauge().Scale()->Text3()->Value(), "RGX connected!");
     host.requests.clear();
     tick(2);
     EXPECT_EQ(host.requests, (QList<QByteArray>{"RX00;", "FX00;"}));
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "7.074.000Hz");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LinkLossTest,
@@ -555,30 +560,33 @@ INSTANTIATE_TEST_SUITE_P(Ways, LinkLossTest,
 // The host's window going is noticed while the link is down, as while it is up.
 TEST_F(LinkTest, MeterClosesWithTheHostWindowWhileTheLinkIsDown)
 {
-    meter->tmrTick.start();
+    meter->timer(MeterTimer::Tick).start();
     host.dropConnection();
-    ASSERT_TRUE(pumpUntil([&] { return !meter->RGXClient->Active(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !meter->socket().Active(); }));
     desktop.desktop.windows.clear();
-    ASSERT_TRUE(pumpUntil([&] { return meter->ClosingDone; }, 1s)) << "the tick stopped";
+    ASSERT_TRUE(pumpUntil([&] { return meter->controller().closingDone(); }, 1s))
+        << "the tick stopped";
 }
 
 TEST_F(LinkTest, MeterClosesOnTheTickAfterTheHostWindowIsGone)
 {
     tick(3);
-    EXPECT_FALSE(meter->ClosingDone);
+    EXPECT_FALSE(meter->controller().closingDone());
     desktop.desktop.windows.clear();
     // Everything else this tick could do is due.
-    meter->Needles.LevelTarget = -73.0f;
-    meter->Cycle.NeedleAcc = meter->TickRefreshNeedle;
-    meter->Needles.PeakHeldMs = meter->TickResetPeak;
-    meter->Needles.PeakResetDue = false;
-    const float shown = meter->Needles.LevelShown;
+    meter->controller().needles().LevelTarget = -73.0f;
+    meter->controller().cycle().NeedleAcc = meter->controller().settings().TickRefreshNeedle;
+    meter->controller().needles().PeakHeldMs = meter->controller().settings().TickResetPeak;
+    meter->controller().needles().PeakResetDue = false;
+    const float shown = meter->controller().needles().LevelShown;
     silentTick();
-    EXPECT_TRUE(meter->ClosingDone);
-    EXPECT_FALSE(meter->tmrTick.isActive());
-    EXPECT_FALSE(meter->RGXClient->Active());
-    EXPECT_EQ(meter->Needles.LevelShown, shown) << "the closing tick moved the needle";
-    EXPECT_FALSE(meter->Needles.PeakResetDue) << "the closing tick went on to the peak hold";
+    EXPECT_TRUE(meter->controller().closingDone());
+    EXPECT_FALSE(meter->timer(MeterTimer::Tick).isActive());
+    EXPECT_FALSE(meter->socket().Active());
+    EXPECT_EQ(meter->controller().needles().LevelShown, shown)
+        << "the closing tick moved the needle";
+    EXPECT_FALSE(meter->controller().needles().PeakResetDue)
+        << "the closing tick went on to the peak hold";
 }
 
 // A hundred ticks a second: while the host's window is there, the tick only asks the watch
@@ -589,7 +597,7 @@ TEST_F(LinkTest, TicksWatchTheHostWindowWithoutSearching)
     silentTick(50);
     EXPECT_EQ(desktop.desktop.calls.findWindow, 0);
     EXPECT_EQ(desktop.desktop.calls.windowHasTitle, 50);
-    EXPECT_FALSE(meter->ClosingDone);
+    EXPECT_FALSE(meter->controller().closingDone());
 }
 
 // The host closed its window and opened another with the same title: that one is the host's
@@ -600,15 +608,15 @@ TEST_F(LinkTest, HostWindowReplacedUnderTheSameTitleIsFoundAgain)
     replacement.handle += 1000;
     desktop.desktop.windows.front() = replacement;
     silentTick();
-    EXPECT_FALSE(meter->ClosingDone);
-    EXPECT_EQ(meter->HostWindow, replacement.handle);
+    EXPECT_FALSE(meter->controller().closingDone());
+    EXPECT_EQ(meter->controller().hostWindow(), replacement.handle);
 }
 
 TEST_F(LinkTest, MeterClosesWhenTheHostWindowChangesItsTitle)
 {
     desktop.desktop.windows.front().title = "Obrin RGX - another title";
     silentTick();
-    EXPECT_TRUE(meter->ClosingDone);
+    EXPECT_TRUE(meter->controller().closingDone());
 }
 
 } // namespace

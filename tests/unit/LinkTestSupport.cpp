@@ -128,12 +128,12 @@ MeterDesktop::MeterDesktop()
 std::unique_ptr<TMainForm> connectMeter(FakeDesktopServices &desktop, quint16 port)
 {
     auto form = std::make_unique<TMainForm>(desktop);
-    form->HostAddress = "127.0.0.1";
-    form->HostPort = port;
-    form->OpenLink();
-    if (!pumpUntil([&] { return form->RGXClient->Connected(); }))
+    form->controller().settings().HostAddress = "127.0.0.1";
+    form->controller().settings().HostPort = port;
+    form->controller().openLink();
+    if (!pumpUntil([&] { return form->socket().Connected(); }))
         return nullptr;
-    form->tmrTick.stop();
+    form->timer(MeterTimer::Tick).stop();
     return form;
 }
 

@@ -32,8 +32,8 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(savedLocale); }
 
-    TText *status() const { return meter->KemSMeter1->Scale()->Text3(); }
-    TText *frequencyLine() const { return meter->KemSMeter1->Scale()->Text5(); }
+    TText *status() const { return meter->gauge().Scale()->Text3(); }
+    TText *frequencyLine() const { return meter->gauge().Scale()->Text5(); }
 
     // A meter started under `locale` (the decimal mark is taken at start-up).
     void restartUnder(const QLocale &locale)
@@ -68,8 +68,8 @@ TEST_P(LevelTextTest, StatusLineUnderBothDecimalMarks)
                    {QLocale(QLocale::German, QLocale::Germany), c.commaText}};
     for (const auto &l : locales) {
         restartUnder(l.locale);
-        meter->dBmTextBicolor = c.bicolor;
-        meter->HandleLevel(0, 0, QString::fromLatin1(c.value));
+        meter->controller().settings().dBmTextBicolor = c.bicolor;
+        meter->controller().handleLevel(c.value);
         EXPECT_EQ(status()->Value(), l.text) << c.value;
         EXPECT_EQ(status()->Color(), c.colour) << c.value;
     }
@@ -90,29 +90,29 @@ TEST_F(ReadoutTest, LevelIsParsedWithEitherMarkUnderEitherLocale)
 {
     for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
         restartUnder(locale);
-        EXPECT_FLOAT_EQ(meter->ParseLevel(QStringLiteral("-73.5")), -73.5f);
-        EXPECT_FLOAT_EQ(meter->ParseLevel(QStringLiteral("-73,5")), -73.5f);
+        EXPECT_FLOAT_EQ(meter->controller().parseLevel("-73.5"), -73.5f);
+        EXPECT_FLOAT_EQ(meter->controller().parseLevel("-73,5"), -73.5f);
     }
 }
 
 TEST_F(ReadoutTest, LevelThatDoesNotConvertLeavesTheTargetAndAnEmptyStatus)
 {
-    meter->HandleLevel(0, 0, QStringLiteral("-00000080.0"));
+    meter->controller().handleLevel("-00000080.0");
     for (const char *bad :
          {"-000000x0.0", "          -", "1e999999999", "        nan", "-0000-080.0"}) {
-        EXPECT_THROW(meter->HandleLevel(0, 0, QString::fromLatin1(bad)), ConvertError) << bad;
-        EXPECT_EQ(meter->Needles.LevelTarget, -80.0f) << bad;
+        EXPECT_THROW(meter->controller().handleLevel(bad), ConvertError) << bad;
+        EXPECT_EQ(meter->controller().needles().LevelTarget, -80.0f) << bad;
         EXPECT_TRUE(status()->Value().empty()) << bad;
     }
 }
 
 TEST_F(ReadoutTest, WithTheDbmTextOffEveryLevelEmptiesTheStatus)
 {
-    meter->dBmTextOn = false;
+    meter->controller().settings().dBmTextOn = false;
     status()->SetValue("RGX connected!");
-    meter->HandleLevel(0, 0, QStringLiteral("-00000073.5"));
+    meter->controller().handleLevel("-00000073.5");
     EXPECT_TRUE(status()->Value().empty());
-    EXPECT_EQ(meter->Needles.LevelTarget, -73.5f);
+    EXPECT_EQ(meter->controller().needles().LevelTarget, -73.5f);
 }
 
 struct FrequencyCase {
@@ -130,11 +130,11 @@ TEST_P(FrequencyLineTest, GroupedWithOffsetAndVisibility)
 {
     const FrequencyCase &c = GetParam();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // points whatever the locale
-    meter->QrgOffsetOn = c.offsetOn;
-    meter->QrgOffset = c.offset;
-    meter->QrgVisible = c.visible;
+    meter->controller().settings().QrgOffsetOn = c.offsetOn;
+    meter->controller().settings().QrgOffset = c.offset;
+    meter->controller().settings().QrgVisible = c.visible;
     frequencyLine()->SetValue("Click Right Mouse button!");
-    meter->HandleFrequency(0, 0, QString::fromLatin1(c.value));
+    meter->controller().handleFrequency(c.value);
     EXPECT_EQ(frequencyLine()->Value(), c.line);
 }
 
@@ -157,34 +157,34 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadoutTest, FrequencyThatDoesNotConvertKeepsTheLine)
 {
     frequencyLine()->SetValue("7.074.000Hz");
-    EXPECT_THROW(meter->HandleFrequency(0, 0, QStringLiteral("-0000707400")), ConvertError);
-    EXPECT_THROW(meter->HandleFrequency(0, 0, QStringLiteral("0000707400x")), ConvertError);
+    EXPECT_THROW(meter->controller().handleFrequency("-0000707400"), ConvertError);
+    EXPECT_THROW(meter->controller().handleFrequency("0000707400x"), ConvertError);
     EXPECT_EQ(frequencyLine()->Value(), "7.074.000Hz");
 }
 
 TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
 {
-    TNeedle *level = meter->KemSMeter1->Neddle1();
-    TNeedle *peak = meter->KemSMeter1->Neddle2();
+    TNeedle *level = meter->gauge().Neddle1();
+    TNeedle *peak = meter->gauge().Neddle2();
     peak->SetEnabled(true);
-    meter->tmrTick.stop();
-    meter->Needles.PeakResetDue = false;
-    meter->Needles.PeakHeldMs = 0;
+    meter->timer(MeterTimer::Tick).stop();
+    meter->controller().needles().PeakResetDue = false;
+    meter->controller().needles().PeakHeldMs = 0;
 
     // Following: the level rises and the peak rises with it.
-    meter->Needles.LevelTarget = -73.0f;
-    while (meter->Needles.LevelShown != meter->Needles.LevelTarget)
-        meter->MoveNeedles();
+    meter->controller().needles().LevelTarget = -73.0f;
+    while (meter->controller().needles().LevelShown != meter->controller().needles().LevelTarget)
+        meter->controller().moveNeedles();
     EXPECT_EQ(level->Value(), 55.0f);
     EXPECT_EQ(peak->Value(), 55.0f);
 
     // Holding: the level falls, the peak stays for the hold time of 1000 ms.
-    meter->Needles.LevelTarget = -121.0f;
+    meter->controller().needles().LevelTarget = -121.0f;
     int ticks = 0;
-    while (!meter->Needles.PeakResetDue) {
-        meter->tmrTickTimer();
+    while (!meter->controller().needles().PeakResetDue) {
+        meter->controller().tick();
         ++ticks;
-        if (!meter->Needles.PeakResetDue) {
+        if (!meter->controller().needles().PeakResetDue) {
             ASSERT_EQ(peak->Value(), 55.0f) << "after " << ticks << " ticks";
         }
         ASSERT_LE(ticks, 200);
@@ -195,30 +195,30 @@ TEST_F(ReadoutTest, PeakNeedleFollowsHoldsThenSinks)
     // Sinking: one scale unit per needle step until it meets the level.
     float before = peak->Value();
     for (int step = 0; step < 5; ++step) {
-        meter->MoveNeedles();
+        meter->controller().moveNeedles();
         EXPECT_EQ(peak->Value(), before - 1);
         before = peak->Value();
     }
     while (peak->Value() > level->Value())
-        meter->MoveNeedles();
+        meter->controller().moveNeedles();
     EXPECT_EQ(peak->Value(), level->Value());
 
     // A new rise lifts it again and restarts the hold.
-    meter->Needles.PeakHeldMs = 500;
-    meter->Needles.LevelTarget = -100.0f;
-    meter->MoveNeedles();
+    meter->controller().needles().PeakHeldMs = 500;
+    meter->controller().needles().LevelTarget = -100.0f;
+    meter->controller().moveNeedles();
     EXPECT_EQ(peak->Value(), level->Value());
-    EXPECT_EQ(meter->Needles.PeakHeldMs, 0u);
+    EXPECT_EQ(meter->controller().needles().PeakHeldMs, 0u);
 }
 
 TEST_F(ReadoutTest, DisabledPeakNeedleStaysPut)
 {
-    TNeedle *peak = meter->KemSMeter1->Neddle2();
+    TNeedle *peak = meter->gauge().Neddle2();
     peak->SetEnabled(false);
     peak->SetValue(10);
-    meter->Needles.LevelTarget = -73.0f;
+    meter->controller().needles().LevelTarget = -73.0f;
     for (int i = 0; i < 20; ++i)
-        meter->MoveNeedles();
+        meter->controller().moveNeedles();
     EXPECT_EQ(peak->Value(), 10.0f);
 }
 

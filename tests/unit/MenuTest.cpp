@@ -37,7 +37,7 @@ protected:
         desktop.addWindow({kHost, 100, "Obrin RGX", true, {400, 300, 900, 700}});
         meter = std::make_unique<TMainForm>(desktop);
         // The meter's own window as the desktop lists it, for the mouse hook's search.
-        desktop.addWindow({kMeter, 200, CaptionCopy.toStdString(), true, {}});
+        desktop.addWindow({kMeter, 200, meter->controller().caption(), true, {}});
     }
 
     FakeDesktopServices::Window &host() { return desktop.windows.front(); }
@@ -49,7 +49,7 @@ protected:
 TEST_F(MenuTest, ItemsInTheirOrder)
 {
     QStringList captions;
-    for (QAction *item : meter->PopupMenu1->actions())
+    for (QAction *item : meter->popupMenu()->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     // Captions of the switches are those the start-up refresh gave them from the defaults.
     EXPECT_EQ(captions,
@@ -57,16 +57,17 @@ TEST_F(MenuTest, ItemsInTheirOrder)
                            "Qrg Offset Off", "Needle Peak On", "Select &Receiver", "Lock Window",
                            "On Top Off", "-", "&Exit"}));
     QStringList receivers;
-    for (QAction *item : meter->Items.Receiver->actions())
+    for (QAction *item : meter->menuAction(MenuItem::ReceiverMenu)->menu()->actions())
         receivers << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
     EXPECT_EQ(receivers, (QStringList{"RX1*", "RX2", "RX3", "RX4"}));
-    EXPECT_EQ(meter->Items.ScaleDB1->actions(),
-              (QList<QAction *>{meter->Items.SelectDBColor1, meter->Items.On1}));
+    EXPECT_EQ(meter->menuAction(MenuItem::DbmTextMenu)->menu()->actions(),
+              (QList<QAction *>{meter->menuAction(MenuItem::DbmColor),
+                                meter->menuAction(MenuItem::DbmText)}));
 }
 
 struct SwitchCase {
     const char *name;
-    QAction *TMainForm::MenuItems::*item;
+    MenuItem item;
     bool TMeterSettings::*setting;
     const char *captionWhenOn;
     const char *captionWhenOff;
@@ -79,121 +80,103 @@ class SwitchTest : public MenuTest, public ::testing::WithParamInterface<SwitchC
 TEST_P(SwitchTest, EachClickFlipsTheSettingCaptionAndCheckMark)
 {
     const SwitchCase &c = GetParam();
-    QAction *item = meter->Items.*(c.item);
+    QAction *item = meter->menuAction(c.item);
     for (int click = 0; click < 2; ++click) {
-        const bool before = (*meter).*(c.setting);
+        const bool before = meter->controller().settings().*(c.setting);
         item->trigger();
-        const bool now = (*meter).*(c.setting);
+        const bool now = meter->controller().settings().*(c.setting);
         EXPECT_EQ(now, !before) << c.name;
         EXPECT_EQ(item->text(), QString::fromLatin1(now ? c.captionWhenOn : c.captionWhenOff));
         EXPECT_EQ(item->isChecked(), c.checkMark && now) << c.name;
     }
 }
 
-using Items = TMainForm::MenuItems;
-
 INSTANTIATE_TEST_SUITE_P(
     Switches, SwitchTest,
-    ::testing::Values(SwitchCase{"stayOnTop", &Items::StayOnTop, &TMeterSettings::StayOnTop,
+    ::testing::Values(SwitchCase{"stayOnTop", MenuItem::StayOnTop, &TMeterSettings::StayOnTop,
                                  "On Top Off", "On Top On", true},
-                      SwitchCase{"lock", &Items::LockWindow, &TMeterSettings::WindowLocked,
+                      SwitchCase{"lock", MenuItem::LockWindow, &TMeterSettings::WindowLocked,
                                  "Unlock Window", "Lock Window", true},
-                      SwitchCase{"peak", &Items::NeedlePeakIs, &TMeterSettings::PeakActive,
+                      SwitchCase{"peak", MenuItem::NeedlePeak, &TMeterSettings::PeakActive,
                                  "Needle Peak Off", "Needle Peak On", true},
-                      SwitchCase{"offset", &Items::QrgOffsetIs, &TMeterSettings::QrgOffsetOn,
+                      SwitchCase{"offset", MenuItem::QrgOffset, &TMeterSettings::QrgOffsetOn,
                                  "Qrg Offset Off", "Qrg Offset On", true},
-                      SwitchCase{"visible", &Items::QrgVisibleIs, &TMeterSettings::QrgVisible,
+                      SwitchCase{"visible", MenuItem::QrgVisible, &TMeterSettings::QrgVisible,
                                  "Qrg Visible Off", "Qrg Visible On", true},
-                      SwitchCase{"dbmText", &Items::On1, &TMeterSettings::dBmTextOn, "Off", "On",
-                                 true},
-                      SwitchCase{"dbmColour", &Items::SelectDBColor1,
-                                 &TMeterSettings::dBmTextBicolor, "White", "Bicolor", false}),
+                      SwitchCase{"dbmText", MenuItem::DbmText, &TMeterSettings::dBmTextOn, "Off",
+                                 "On", true},
+                      SwitchCase{"dbmColour", MenuItem::DbmColor, &TMeterSettings::dBmTextBicolor,
+                                 "White", "Bicolor", false}),
     [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, SwitchesActOnTheWindowAndTheGauge)
 {
-    meter->Items.NeedlePeakIs->trigger();
-    EXPECT_TRUE(meter->KemSMeter1->Neddle2()->Enabled());
-    meter->Items.NeedlePeakIs->trigger();
-    EXPECT_FALSE(meter->KemSMeter1->Neddle2()->Enabled());
+    meter->menuAction(MenuItem::NeedlePeak)->trigger();
+    EXPECT_TRUE(meter->gauge().Neddle2()->Enabled());
+    meter->menuAction(MenuItem::NeedlePeak)->trigger();
+    EXPECT_FALSE(meter->gauge().Neddle2()->Enabled());
 
     ASSERT_NE(meter->windowHandle(), nullptr);
     EXPECT_TRUE(meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    meter->Items.StayOnTop->trigger();
+    meter->menuAction(MenuItem::StayOnTop)->trigger();
     EXPECT_FALSE(meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(MenuTest, TextSwitchesChangeNothingUntilTheNextReply)
 {
-    meter->KemSMeter1->Scale()->Text5()->SetValue("7.074.000Hz");
-    meter->Items.QrgVisibleIs->trigger();
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
-    meter->HandleFrequency(0, 0, QStringLiteral("00007074000"));
-    EXPECT_TRUE(meter->KemSMeter1->Scale()->Text5()->Value().empty());
+    meter->gauge().Scale()->Text5()->SetValue("7.074.000Hz");
+    meter->menuAction(MenuItem::QrgVisible)->trigger();
+    EXPECT_EQ(meter->gauge().Scale()->Text5()->Value(), "7.074.000Hz");
+    meter->controller().handleFrequency("00007074000");
+    EXPECT_TRUE(meter->gauge().Scale()->Text5()->Value().empty());
 }
 
 TEST_F(MenuTest, SetupDialogSuspendsStayOnTop)
 {
     QDialog dialog;
-    meter->SetupDialog = &dialog;
+    meter->setSetupDialog(&dialog);
     bool onTopWhileOpen = true;
     QString captionWhileOpen;
     QTimer::singleShot(0, &dialog, [&] {
         onTopWhileOpen = meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-        captionWhileOpen = meter->Items.StayOnTop->text();
+        captionWhileOpen = meter->menuAction(MenuItem::StayOnTop)->text();
         dialog.reject();
     });
-    meter->Items.Setup->trigger();
+    meter->menuAction(MenuItem::Setup)->trigger();
     EXPECT_FALSE(onTopWhileOpen);
     EXPECT_EQ(captionWhileOpen, QStringLiteral("On Top On"));
-    EXPECT_TRUE(meter->StayOnTop);
+    EXPECT_TRUE(meter->controller().settings().StayOnTop);
     EXPECT_TRUE(meter->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(meter->Items.StayOnTop->text(), QStringLiteral("On Top Off"));
+    EXPECT_EQ(meter->menuAction(MenuItem::StayOnTop)->text(), QStringLiteral("On Top Off"));
 }
 
 TEST_F(MenuTest, ChoosingAnotherReceiverPollsItButKeepsTheIdentity)
 {
-    meter->Items.RX3->trigger();
-    EXPECT_EQ(meter->KemSMeter1->Idx(), 3);
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Value(), "RX3");
-    EXPECT_EQ(meter->KemSMeter1->Scale()->Text4()->Color(), clLime);
-    EXPECT_EQ(meter->RequestText(), "RX02;");
-    EXPECT_EQ(meter->RxName, QStringLiteral("Rx1"));
+    meter->menuAction(MenuItem::Rx3)->trigger();
+    EXPECT_EQ(meter->gauge().Idx(), 3);
+    EXPECT_EQ(meter->gauge().Scale()->Text4()->Value(), "RX3");
+    EXPECT_EQ(meter->gauge().Scale()->Text4()->Color(), clLime);
+    EXPECT_EQ(meter->controller().requestText(), "RX02;");
+    EXPECT_EQ(meter->controller().rxName(), "Rx1");
     EXPECT_EQ(meter->windowTitle(), QStringLiteral("Dialora_Rx1"));
     QStringList checked;
-    for (QAction *item : meter->Items.Receiver->actions()) {
+    for (QAction *item : meter->menuAction(MenuItem::ReceiverMenu)->menu()->actions()) {
         if (item->isChecked())
             checked << item->text();
     }
     EXPECT_EQ(checked, QStringList{QStringLiteral("RX3")});
 
-    meter->Items.Exit1->trigger();
+    meter->menuAction(MenuItem::Exit)->trigger();
     QFile saved(QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx1")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "saved to the first copy's file";
     EXPECT_TRUE(saved.readAll().startsWith("[Rx1]\nIdx=1\n"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath(PosixSettingsStore(), "Rx3"))));
 }
 
-TEST_F(MenuTest, HelpOpensTheDocumentBesideTheProgramOrSaysItIsMissing)
-{
-    meter->HelpFile = QStringLiteral("no-such-help.html");
-    meter->Items.Help1->trigger();
-    ASSERT_EQ(desktop.boxes.size(), 1);
-    EXPECT_NE(desktop.boxes.front().first.find("no-such-help.html"), std::string::npos);
-    EXPECT_TRUE(desktop.openedDocuments.empty());
-
-    // The test program's own file stands in for a document that is there.
-    meter->HelpFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    meter->Items.Help1->trigger();
-    EXPECT_EQ(desktop.openedDocuments,
-              std::vector{QCoreApplication::applicationFilePath().toStdString()});
-    EXPECT_EQ(desktop.boxes.size(), 1);
-}
-
 TEST_F(MenuTest, ExitClosesAndSaves)
 {
-    meter->Items.Exit1->trigger();
-    EXPECT_TRUE(meter->ClosingDone);
+    meter->menuAction(MenuItem::Exit)->trigger();
+    EXPECT_TRUE(meter->controller().closingDone());
 }
 
 // Drags by the gauge, given as where the left button goes down (gauge pixels) and the
@@ -203,81 +186,82 @@ class DragTest : public MenuTest
 protected:
     void drag(QPoint press, QPoint by)
     {
-        meter->KemSMeter1MouseDown(Qt::LeftButton, press.x(), press.y());
+        meter->controller().gaugePressed({press.x(), press.y()});
         const QPoint cursor = meter->pos() + press;
-        meter->KemSMeter1MouseMove(cursor + by / 2);
-        meter->KemSMeter1MouseMove(cursor + by);
-        meter->KemSMeter1MouseUp();
+        for (const QPoint to : {cursor + by / 2, cursor + by})
+            meter->controller().gaugeDragged({to.x(), to.y()});
+        meter->controller().gaugeReleased();
     }
 };
 
 TEST_F(DragTest, LockedDragCarriesTheHostAndKeepsTheOffset)
 {
-    meter->WindowLocked = true;
+    meter->controller().settings().WindowLocked = true;
     meter->move(300, 250);
-    meter->UpdateHostOffset();
-    const Point offset = meter->HostOffset;
+    meter->controller().updateHostOffset();
+    const Point offset = meter->controller().settings().HostOffset;
     drag({40, 30}, {30, -10});
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
     EXPECT_EQ(host().rect, (WindowRect{430, 290, 930, 690}));
-    EXPECT_EQ(meter->HostOffset, offset);
+    EXPECT_EQ(meter->controller().settings().HostOffset, offset);
 }
 
 TEST_F(DragTest, UnlockedDragLeavesTheHostAndChangesTheOffset)
 {
     meter->move(300, 250);
-    meter->UpdateHostOffset();
-    const Point offset = meter->HostOffset;
+    meter->controller().updateHostOffset();
+    const Point offset = meter->controller().settings().HostOffset;
     drag({40, 30}, {30, -10});
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
     EXPECT_EQ(host().rect, (WindowRect{400, 300, 900, 700}));
-    EXPECT_EQ(meter->HostOffset, offset + Point(-30, 10));
+    EXPECT_EQ(meter->controller().settings().HostOffset, offset + Point(-30, 10));
 }
 
 TEST_F(DragTest, RightButtonStartsNoDrag)
 {
     meter->move(300, 250);
-    meter->KemSMeter1MouseDown(Qt::RightButton, 10, 10);
-    meter->KemSMeter1MouseMove({500, 500});
-    EXPECT_FALSE(meter->Drag.Active());
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(310, 260), Qt::RightButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&meter->gauge(), &down);
+    meter->controller().gaugeDragged({500, 500});
+    EXPECT_FALSE(meter->controller().drag().Active());
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
 }
 
 TEST_F(DragTest, GaugeEventsDriveTheDragAndOtherEventsPassUntouched)
 {
     meter->move(300, 250);
-    QWidget *gauge = meter->KemSMeter1;
+    QWidget *gauge = &meter->gauge();
     // The gauge sees many kinds of events; only mouse events may be read as such.
     for (QEvent::Type type : {QEvent::Enter, QEvent::Leave, QEvent::FocusIn, QEvent::Hide,
                               QEvent::Show, QEvent::ToolTip, QEvent::UpdateRequest}) {
         QEvent event(type);
         QCoreApplication::sendEvent(gauge, &event);
     }
-    EXPECT_FALSE(meter->Drag.Active());
+    EXPECT_FALSE(meter->controller().drag().Active());
 
     const QPointF press(40, 30);
     const QPointF pressOnScreen = QPointF(meter->pos()) + press;
     QMouseEvent down(QEvent::MouseButtonPress, press, pressOnScreen, Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &down);
-    EXPECT_TRUE(meter->Drag.Active());
+    EXPECT_TRUE(meter->controller().drag().Active());
     QMouseEvent move(QEvent::MouseMove, press + QPointF(30, -10), pressOnScreen + QPointF(30, -10),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &move);
     QMouseEvent up(QEvent::MouseButtonRelease, press + QPointF(30, -10),
                    pressOnScreen + QPointF(30, -10), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gauge, &up);
-    EXPECT_FALSE(meter->Drag.Active());
+    EXPECT_FALSE(meter->controller().drag().Active());
     EXPECT_EQ(meter->pos(), QPoint(330, 240));
 }
 
 TEST_F(DragTest, WithoutAHostWindowTheOffsetStays)
 {
-    meter->HostOffset = {7, 8};
+    meter->controller().settings().HostOffset = {7, 8};
     desktop.windows.erase(desktop.windows.begin());
-    meter->HostWindow = 0;
     drag({10, 10}, {50, 50});
-    EXPECT_EQ(meter->HostOffset, Point(7, 8));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(7, 8));
 }
 
 // The host is dragged by its title bar; the mouse hook's messages reach the meter.
@@ -287,10 +271,10 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        meter->WindowLocked = true;
+        meter->controller().settings().WindowLocked = true;
         meter->move(300, 250);
-        meter->UpdateHostOffset(); // (100, 50)
-        meter->InstallHostFollowing();
+        meter->controller().updateHostOffset(); // (100, 50)
+        meter->controller().installHostFollowing();
         desktop.calls = {};
     }
 
@@ -325,8 +309,8 @@ TEST_F(FollowTest, MeterMovesWithTheHostAndKeepsItsDistance)
     dragHostTo({480, 360});
     EXPECT_EQ(meter->pos(), QPoint(380, 310));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, Point(100, 50));
-    EXPECT_FALSE(meter->Follow.Active());
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(100, 50));
+    EXPECT_FALSE(meter->controller().follow().Active());
 }
 
 TEST_F(FollowTest, RepeatedMessagesActAsOne)
@@ -336,7 +320,7 @@ TEST_F(FollowTest, RepeatedMessagesActAsOne)
     dragHostTo({480, 360}, 2);
     mouse(514, 2);
     EXPECT_EQ(meter->pos(), QPoint(380, 310));
-    EXPECT_EQ(meter->HostOffset, Point(100, 50));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(100, 50));
 }
 
 TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
@@ -346,7 +330,7 @@ TEST_F(FollowTest, HorizontalDragMovesNothingButTheOffsetFollows)
     dragHostTo({480, 300});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, Point(180, 50));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(180, 50));
 }
 
 TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
@@ -356,26 +340,28 @@ TEST_F(FollowTest, MeterStopsAtTheLeftEdge)
     dragHostTo({-100, 320});
     EXPECT_EQ(meter->pos(), QPoint(0, 270));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, Point(-100, 50));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(-100, 50));
 }
 
 TEST_F(FollowTest, UnlockedNothingFollowsAndUnlockingStopsAFollow)
 {
-    meter->WindowLocked = false;
+    meter->controller().settings().WindowLocked = false;
     cursor = {450, 310};
     mouse(513);
     dragHostTo({480, 360});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, Point(100, 50)) << "a press while unlocked ends in nothing";
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(100, 50))
+        << "a press while unlocked ends in nothing";
 
-    meter->WindowLocked = true;
+    meter->controller().settings().WindowLocked = true;
     mouse(513);
-    meter->WindowLocked = false;
+    meter->controller().settings().WindowLocked = false;
     dragHostTo({520, 400});
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
     mouse(514);
-    EXPECT_EQ(meter->HostOffset, Point(220, 150)) << "the release still records the offset";
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(220, 150))
+        << "the release still records the offset";
 }
 
 TEST_F(FollowTest, OtherButtonsAndMessagesAreIgnored)
@@ -385,9 +371,9 @@ TEST_F(FollowTest, OtherButtonsAndMessagesAreIgnored)
     dragHostTo({480, 360});
     mouse(517);
     EXPECT_EQ(meter->pos(), QPoint(300, 250));
-    EXPECT_FALSE(meter->Follow.Active());
+    EXPECT_FALSE(meter->controller().follow().Active());
     desktop.messageHandler({kMeter, 1234, 513, 0});
-    EXPECT_FALSE(meter->Follow.Active());
+    EXPECT_FALSE(meter->controller().follow().Active());
 }
 
 TEST_F(FollowTest, HookPostsOnlyToTheMetersOwnWindow)
@@ -419,7 +405,7 @@ TEST_F(FollowTest, LateHandledPressGrabsWhereThePressWas)
     mouse(MouseMove);
     EXPECT_EQ(meter->pos(), QPoint(360, 300));
     mouse(LeftButtonUp);
-    EXPECT_EQ(meter->HostOffset, Point(120, 60));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(120, 60));
 }
 
 // The host's window is moved where the meter sees no mouse event of the drag (a Wayland
@@ -453,7 +439,7 @@ TEST_F(HostMoveTest, MeterKeepsTheRecordedDistanceOnThePrimaryScreen)
         moveHostTo(c.host);
         EXPECT_EQ(meter->pos(), c.meter) << "host at " << c.host.x() << "," << c.host.y();
     }
-    EXPECT_EQ(meter->HostOffset, Point(100, 50));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(100, 50));
 }
 
 TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
@@ -463,14 +449,14 @@ TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
     moveHostTo({480, 300});
     EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "a followed press decides";
     mouse(LeftButtonUp);
-    EXPECT_EQ(meter->HostOffset, Point(180, 50));
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(180, 50));
 
-    meter->Drag.Press({10, 10}, {300, 250}, std::nullopt);
+    meter->controller().gaugePressed({10, 10});
     moveHostTo({500, 400});
     EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "a gauge drag decides";
-    meter->Drag.Release();
+    meter->controller().gaugeReleased();
 
-    meter->WindowLocked = false;
+    meter->controller().settings().WindowLocked = false;
     moveHostTo({600, 500});
     EXPECT_EQ(meter->pos(), QPoint(300, 250)) << "unlocked";
 }
@@ -478,10 +464,10 @@ TEST_F(HostMoveTest, PressesAndGaugeDragsDecideAloneAndUnlockedNothingMoves)
 // Moves of the host while the meter was unlocked must not bring back an older distance.
 TEST_F(HostMoveTest, LockingKeepsTheDistanceOfThatMoment)
 {
-    meter->LockWindowClick(); // unlocks
+    meter->controller().menuCommand(MenuItem::LockWindow); // unlocks
     moveHostTo({440, 330});
-    meter->LockWindowClick();
-    EXPECT_EQ(meter->HostOffset, Point(140, 80));
+    meter->controller().menuCommand(MenuItem::LockWindow);
+    EXPECT_EQ(meter->controller().settings().HostOffset, Point(140, 80));
     moveHostTo({460, 360});
     EXPECT_EQ(meter->pos(), QPoint(320, 280));
 }
@@ -509,9 +495,9 @@ TEST_P(HookCostTest, OnlyMessagesThatUseTheHostAskForIt)
 {
     const HookCostCase &c = GetParam();
     mouse(MouseMove); // finds the meter's window by its caption
-    meter->WindowLocked = c.locked;
+    meter->controller().settings().WindowLocked = c.locked;
     if (c.following)
-        meter->Follow.Press({0, 0}, {0, 0}, {0, 0});
+        mouse(LeftButtonDown);
     const int before = desktop.calls.total();
     mouse(c.message);
     EXPECT_EQ(desktop.calls.total() - before, c.calls);
@@ -531,16 +517,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HookCostCase{"releaseFollowing", true, true, LeftButtonUp, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FollowTest, MetersWindowIsSearchedAgainOnlyWhenItsCaptionChanges)
+TEST_F(FollowTest, MetersWindowIsSearchedAgainOnlyForANewNativeWindow)
 {
     mouse(MouseMove, 5);
     EXPECT_EQ(desktop.calls.findWindow, 1);
-    const QString caption = CaptionCopy;
-    CaptionCopy = QStringLiteral("Dialora_Rx3");
-    desktop.windows.back().title = CaptionCopy.toStdString();
+    QEvent changed(QEvent::WinIdChange);
+    QCoreApplication::sendEvent(meter.get(), &changed);
     mouse(MouseMove, 5);
     EXPECT_EQ(desktop.calls.findWindow, 2);
-    CaptionCopy = caption;
 }
 
 } // namespace

@@ -28,28 +28,28 @@ int main(int argc, char **argv)
     desktop.addProcess(200, "Dialora");
     desktop.addWindow({10, 100, "Obrin RGX", true, {100, 50, 600, 400}});
     TMainForm meter(desktop);
-    meter.RGXClient->Close();
-    meter.tmrTick.stop();
+    meter.socket().Close();
+    meter.timer(MeterTimer::Tick).stop();
 
     QStringList lines;
     for (const char *value : {"-00000073.5", "-00000073,5"}) {
         try {
-            lines << QString::number(meter.ParseLevel(QString::fromLatin1(value)));
+            lines << QString::number(meter.controller().parseLevel(value));
         } catch (const std::exception &error) {
             lines << QString::fromUtf8(error.what());
         }
     }
     for (const char *value : {"-00000073.5", "-00000130.0"}) {
         try {
-            meter.HandleLevel(0, 0, QString::fromLatin1(value));
-            lines << QString::fromStdString(meter.KemSMeter1->Scale()->Text3()->Value());
+            meter.controller().handleLevel(value);
+            lines << QString::fromStdString(meter.gauge().Scale()->Text3()->Value());
         } catch (const std::exception &error) {
             lines << QString::fromUtf8(error.what());
         }
     }
-    meter.QrgVisible = true;
-    meter.HandleFrequency(0, 0, QStringLiteral("00007074000"));
-    lines << QString::fromStdString(meter.KemSMeter1->Scale()->Text5()->Value());
+    meter.controller().settings().QrgVisible = true;
+    meter.controller().handleFrequency("00007074000");
+    lines << QString::fromStdString(meter.gauge().Scale()->Text5()->Value());
 
     std::fputs(lines.join(u'\n').toUtf8().constData(), stdout);
     std::fputc('\n', stdout);

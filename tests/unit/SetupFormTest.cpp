@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         meter = std::make_unique<TMainForm>(desktop.desktop);
-        dialog = std::make_unique<TSetupFrm>(*meter, desktop.desktop);
+        dialog = std::make_unique<TSetupFrm>(meter->controller(), desktop.desktop);
         for (QScrollBar *bar : {dialog->ScrollBar1, dialog->ScrollBar2, dialog->ScrollBar3})
             QObject::connect(bar, &QScrollBar::valueChanged, bar, [this] { ++barHandlersRun; });
     }
@@ -71,8 +71,8 @@ TEST_F(SetupFormTest, FirstOpeningRaisesTheReadIntervalToTheNeedleInterval)
 {
     EXPECT_EQ(dialog->pageSetup->currentWidget(), dialog->tabRelease);
     open();
-    EXPECT_EQ(meter->TickRefreshNeedle, 50u);
-    EXPECT_EQ(meter->TickReadFromRgx, 50u);
+    EXPECT_EQ(meter->controller().settings().TickRefreshNeedle, 50u);
+    EXPECT_EQ(meter->controller().settings().TickReadFromRgx, 50u);
     EXPECT_EQ(text(dialog->lblTickNeedle), QStringLiteral("50 msec"));
     EXPECT_EQ(text(dialog->lblRefreshTime), QStringLiteral("50 msec"));
     EXPECT_EQ(text(dialog->lblResetPeakTime), QStringLiteral("1000 msec"));
@@ -82,7 +82,8 @@ TEST_F(SetupFormTest, FirstOpeningRaisesTheReadIntervalToTheNeedleInterval)
     EXPECT_EQ(dialog->RGXIpAddress->GetText(), QStringLiteral("255.255.255.255"));
     EXPECT_EQ(dialog->edRGXIpPort->text(), QStringLiteral("6969"));
     clickEsc();
-    EXPECT_EQ(meter->TickReadFromRgx, 50u) << "the opening copy was taken after the raise";
+    EXPECT_EQ(meter->controller().settings().TickReadFromRgx, 50u)
+        << "the opening copy was taken after the raise";
     EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -97,12 +98,12 @@ TEST_F(SetupFormTest, SecondOpeningRunsNoBarHandler)
 
 TEST_F(SetupFormTest, StoredNeedleIntervalBeyondTheBarIsClampedAndEscRestoresIt)
 {
-    meter->TickRefreshNeedle = 100;
+    meter->controller().settings().TickRefreshNeedle = 100;
     open();
-    EXPECT_EQ(meter->TickRefreshNeedle, 50u);
+    EXPECT_EQ(meter->controller().settings().TickRefreshNeedle, 50u);
     EXPECT_EQ(text(dialog->lblTickNeedle), QStringLiteral("100 msec"));
     clickEsc();
-    EXPECT_EQ(meter->TickRefreshNeedle, 100u);
+    EXPECT_EQ(meter->controller().settings().TickRefreshNeedle, 100u);
 }
 
 TEST_F(SetupFormTest, RefreshBarBelowTheTickTimeShowsTheRaiseButSaveTakesTheBar)
@@ -110,22 +111,22 @@ TEST_F(SetupFormTest, RefreshBarBelowTheTickTimeShowsTheRaiseButSaveTakesTheBar)
     open();
     dialog->ScrollBar2->setValue(20);
     EXPECT_EQ(text(dialog->lblRefreshTime), QStringLiteral("50 msec"));
-    EXPECT_EQ(meter->TickReadFromRgx, 50u);
+    EXPECT_EQ(meter->controller().settings().TickReadFromRgx, 50u);
     EXPECT_EQ(dialog->ScrollBar2->value(), 20);
     dialog->edRGXIpPort->setText(QStringLiteral("6969"));
     clickSave();
-    EXPECT_EQ(meter->TickReadFromRgx, 20u);
+    EXPECT_EQ(meter->controller().settings().TickReadFromRgx, 20u);
 }
 
 TEST_F(SetupFormTest, SizeArrowsStopAtTwentyFive)
 {
-    meter->Xfactor = 20;
+    meter->controller().settings().Xfactor = 20;
     open();
-    const int height = meter->KemSMeter1->height();
+    const int height = meter->gauge().height();
     for (int i = 0; i < 10; ++i)
         dialog->UpDownNext->click();
-    EXPECT_EQ(meter->Xfactor, 25);
-    EXPECT_EQ(meter->KemSMeter1->height(), height + 5);
+    EXPECT_EQ(meter->controller().settings().Xfactor, 25);
+    EXPECT_EQ(meter->gauge().height(), height + 5);
     EXPECT_EQ(meter->height(), height + 5 - 1);
     EXPECT_EQ(text(dialog->lblSize), QStringLiteral("25 points"));
 }
@@ -137,7 +138,7 @@ TEST_F(SetupFormTest, EscAfterThreeClicksRestoresTheFactorButNotTheSize)
     for (int i = 0; i < 3; ++i)
         dialog->UpDownNext->click();
     clickEsc();
-    EXPECT_EQ(meter->Xfactor, 0);
+    EXPECT_EQ(meter->controller().settings().Xfactor, 0);
     EXPECT_EQ(meter->size(), size + QSize(7, 3)) << "three steps larger: ratio 264/105";
 }
 
@@ -156,22 +157,22 @@ TEST_F(SetupFormTest, PortBoxOnEveryBadChange)
 
 TEST_F(SetupFormTest, StoredPortZeroIsReportedAtOpening)
 {
-    meter->HostPort = 0;
+    meter->controller().settings().HostPort = 0;
     open();
     EXPECT_EQ(boxes("Invalid ip port number!"), 1);
 }
 
 TEST_F(SetupFormTest, SaveWithABadPortChangesNothing)
 {
-    meter->HostAddress = "127.0.0.1";
-    meter->HostPort = 6969;
+    meter->controller().settings().HostAddress = "127.0.0.1";
+    meter->controller().settings().HostPort = 6969;
     open();
     dialog->ScrollBar3->setValue(3000);
     dialog->edRGXIpPort->setText(QStringLiteral("70000"));
     const int before = boxes("Invalid ip port number!");
     clickSave();
     EXPECT_EQ(boxes("Invalid ip port number!"), before + 1);
-    EXPECT_EQ(meter->HostPort, 6969);
+    EXPECT_EQ(meter->controller().settings().HostPort, 6969);
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -189,7 +190,7 @@ TEST_F(SetupFormTest, TroughClickMovesABarByOne)
         QCoreApplication::sendEvent(bar, &event);
     }
     EXPECT_EQ(bar->value(), 1001);
-    EXPECT_EQ(meter->TickResetPeak, 1001u);
+    EXPECT_EQ(meter->controller().settings().TickResetPeak, 1001u);
 }
 
 // Tab goes from the port field through the three bars to the size arrows and the offset.
@@ -212,12 +213,12 @@ TEST_F(SetupFormTest, WindowManagerCloseUndoesTheLiveChanges)
     open();
     dialog->ScrollBar3->setValue(3000);
     dialog->UpDownNext->click();
-    ASSERT_EQ(meter->TickResetPeak, 3000u);
-    ASSERT_EQ(meter->Xfactor, 1);
+    ASSERT_EQ(meter->controller().settings().TickResetPeak, 3000u);
+    ASSERT_EQ(meter->controller().settings().Xfactor, 1);
     EXPECT_TRUE(dialog->close());
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(meter->TickResetPeak, 1000u);
-    EXPECT_EQ(meter->Xfactor, 0);
+    EXPECT_EQ(meter->controller().settings().TickResetPeak, 1000u);
+    EXPECT_EQ(meter->controller().settings().Xfactor, 0);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
@@ -238,9 +239,9 @@ TEST_F(SetupFormTest, PasteIntoTheOffsetFieldChangesTheLiveOffset)
     QApplication::clipboard()->setText(QStringLiteral("123"));
     dialog->KemMaskEdit1->paste();
     EXPECT_EQ(dialog->KemMaskEdit1->Value(), 123000000000u);
-    EXPECT_EQ(meter->QrgOffset, 123000000000u);
+    EXPECT_EQ(meter->controller().settings().QrgOffset, 123000000000u);
     dialog->btnEsc->click();
-    EXPECT_EQ(meter->QrgOffset, 0u);
+    EXPECT_EQ(meter->controller().settings().QrgOffset, 0u);
 }
 
 TEST_F(SetupFormTest, EnterAndEscPressNoButton)
@@ -263,14 +264,14 @@ protected:
         ASSERT_TRUE(first.start()) << first.error().toStdString();
         meter = connectMeter(desktop.desktop, first.port());
         ASSERT_NE(meter, nullptr);
-        meter->tmrTick.start();
-        dialog = std::make_unique<TSetupFrm>(*meter, desktop.desktop);
+        meter->timer(MeterTimer::Tick).start();
+        dialog = std::make_unique<TSetupFrm>(meter->controller(), desktop.desktop);
         dialog->pageSetup->setCurrentWidget(dialog->tabSetup);
     }
 
     QString frequencyLine() const
     {
-        return QString::fromStdString(meter->KemSMeter1->Scale()->Text5()->Value());
+        return QString::fromStdString(meter->gauge().Scale()->Text5()->Value());
     }
 
     hostsim_test::HostProcess first{{QStringLiteral("--headless"), QStringLiteral("--port"),
@@ -288,7 +289,7 @@ TEST_F(SetupLinkTest, SaveReconnectsToTheNewPort)
     dialog->edRGXIpPort->setText(QString::number(second.port()));
     clickSave();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(meter->HostPort, int(second.port()));
+    EXPECT_EQ(meter->controller().settings().HostPort, int(second.port()));
     EXPECT_TRUE(pumpUntil([&] { return frequencyLine() == QStringLiteral("3.573.000Hz"); }))
         << frequencyLine().toStdString();
 }
@@ -300,11 +301,11 @@ TEST_F(SetupLinkTest, OffsetActsOnTheNextReplyAndEscUndoesIt)
     dialog->KemMaskEdit1->setFocus();
     dialog->KemMaskEdit1->setCursorPosition(0);
     type(dialog->KemMaskEdit1, QStringLiteral("001"));
-    EXPECT_EQ(meter->QrgOffset, 1000000000u) << "001.000.000.000";
+    EXPECT_EQ(meter->controller().settings().QrgOffset, 1000000000u) << "001.000.000.000";
     EXPECT_TRUE(pumpUntil([&] { return frequencyLine() == QStringLiteral("1.007.074.000Hz"); }))
         << frequencyLine().toStdString();
     clickEsc();
-    EXPECT_EQ(meter->QrgOffset, 0u);
+    EXPECT_EQ(meter->controller().settings().QrgOffset, 0u);
     EXPECT_TRUE(pumpUntil([&] { return frequencyLine() == QStringLiteral("7.074.000Hz"); }));
 }
 

@@ -29,12 +29,13 @@
 namespace dialora {
 namespace {
 
-class RecordingMeter : public MeterSetup
+class RecordingMeter : public SetupMeter
 {
 public:
-    const TMeterSettings &CurrentSettings() const override { return settings; }
-    QString ReceiverName() const override { return QStringLiteral("Rx3"); }
-    void ApplyTimings(quint32 refreshNeedle, quint32 readFromRgx, quint32 resetPeak) override
+    SetupValues CurrentValues() const override { return values; }
+    std::string ReceiverName() const override { return "Rx3"; }
+    void ApplyTimings(std::uint32_t refreshNeedle, std::uint32_t readFromRgx,
+                      std::uint32_t resetPeak) override
     {
         calls << QStringLiteral("timings %1 %2 %3")
                      .arg(refreshNeedle)
@@ -46,13 +47,16 @@ public:
         calls << QStringLiteral("factor %1").arg(xfactor);
     }
     void ResizeBy(int steps) override { calls << QStringLiteral("resize %1").arg(steps); }
-    void ApplyOffset(quint64 offset) override { calls << QStringLiteral("offset %1").arg(offset); }
-    void ReopenLink(const QString &host, int port) override
+    void ApplyOffset(std::uint64_t offset) override
     {
-        calls << QStringLiteral("link %1:%2").arg(host).arg(port);
+        calls << QStringLiteral("offset %1").arg(offset);
+    }
+    void ReopenLink(const std::string &host, int port) override
+    {
+        calls << QStringLiteral("link %1:%2").arg(QString::fromStdString(host)).arg(port);
     }
 
-    TMeterSettings settings;
+    SetupValues values;
     QStringList calls;
 };
 
@@ -61,13 +65,13 @@ class SetupOperationsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        meter.settings.TickRefreshNeedle = 20;
-        meter.settings.TickReadFromRgx = 40;
-        meter.settings.TickResetPeak = 2000;
-        meter.settings.Xfactor = 24;
-        meter.settings.HostAddress = hostAddress.toStdString();
-        meter.settings.HostPort = 7000;
-        meter.settings.QrgOffset = 500;
+        meter.values.tickRefreshNeedle = 20;
+        meter.values.tickReadFromRgx = 40;
+        meter.values.tickResetPeak = 2000;
+        meter.values.xfactor = 24;
+        meter.values.hostAddress = hostAddress.toStdString();
+        meter.values.hostPort = 7000;
+        meter.values.qrgOffset = 500;
         SetErrorDisplay([this](const QString &message) { reported << message; });
         dialog.show();
         // Errors are reported from the event loop.
@@ -148,8 +152,8 @@ TEST_F(SetupOperationsTest, SaveReopensTheLinkAndEscPutsBackWhatWasThereAtOpenin
               "timings 20 30 2000\n"
               "offset 500");
 
-    meter.settings.Xfactor = 23;
-    meter.settings.TickReadFromRgx = 30;
+    meter.values.xfactor = 23;
+    meter.values.tickReadFromRgx = 30;
     dialog.show();
     dialog.ScrollBar1->setValue(35);
     dialog.UpDownNext->click();

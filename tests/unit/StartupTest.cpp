@@ -47,7 +47,7 @@ protected:
 
     std::unique_ptr<TMainForm> start() { return std::make_unique<TMainForm>(desktop); }
 
-    TText *receiverLabel(const TMainForm &form) { return form.KemSMeter1->Scale()->Text4(); }
+    TText *receiverLabel(TMainForm &form) { return form.gauge().Scale()->Text4(); }
 
     FakeDesktopServices desktop;
 };
@@ -110,14 +110,15 @@ TEST_P(ReceiverIdentityTest, CaptionLabelAndReceiverFollowTheCount)
     const auto form = start();
 
     EXPECT_EQ(form->windowTitle(), QString::fromLatin1(c.caption));
-    EXPECT_EQ(CaptionCopy, QString::fromLatin1(c.caption));
-    EXPECT_EQ(form->RxName, QString::fromLatin1(c.label));
-    EXPECT_EQ(form->RxCount, 1u) << "the count is replaced by the stored Idx, 1 without a file";
+    EXPECT_EQ(form->controller().caption(), c.caption);
+    EXPECT_EQ(form->controller().rxName(), c.label);
+    EXPECT_EQ(form->controller().settings().RxCount, 1u)
+        << "the count is replaced by the stored Idx, 1 without a file";
     EXPECT_EQ(receiverLabel(*form)->Value(), c.label);
     EXPECT_EQ(receiverLabel(*form)->Color(), c.color.value_or(designColor));
-    EXPECT_EQ(form->KemSMeter1->Idx(), c.idx);
-    EXPECT_EQ(form->RequestText(), c.levelRequest);
-    EXPECT_TRUE(form->Needles.PeakResetDue);
+    EXPECT_EQ(form->gauge().Idx(), c.idx);
+    EXPECT_EQ(form->controller().requestText(), c.levelRequest);
+    EXPECT_TRUE(form->controller().needles().PeakResetDue);
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
@@ -137,9 +138,8 @@ TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
     desktop.windows.insert(desktop.windows.begin(), {20, 200, "Second host", true, {0, 0, 10, 10}});
     addCopies(1);
     const auto form = start();
-    EXPECT_EQ(form->HostPids, (std::vector<std::uint32_t>{kHostPid, 200}));
-    EXPECT_EQ(form->HostTitle, "Obrin RGX");
-    EXPECT_EQ(form->HostWindow, kHostWindow);
+    EXPECT_EQ(form->controller().hostTitle(), "Obrin RGX");
+    EXPECT_EQ(form->controller().hostWindow(), kHostWindow);
 }
 
 TEST_F(StartupTest, HostTitleComesFromTheTopmostVisibleWindowOfTheHost)
@@ -149,7 +149,7 @@ TEST_F(StartupTest, HostTitleComesFromTheTopmostVisibleWindowOfTheHost)
     desktop.windows.push_back({12, kHostPid, "Lower window", true, {}});
     addCopies(1);
     const auto form = start();
-    EXPECT_EQ(form->HostTitle, "Obrin RGX");
+    EXPECT_EQ(form->controller().hostTitle(), "Obrin RGX");
 }
 
 TEST_F(StartupTest, HostWithoutVisibleWindowGivesEmptyTitle)
@@ -158,16 +158,16 @@ TEST_F(StartupTest, HostWithoutVisibleWindowGivesEmptyTitle)
     desktop.addWindow({30, 7, std::string(), true, {400, 300, 500, 350}});
     addCopies(1);
     const auto form = start();
-    EXPECT_TRUE(form->HostTitle.empty());
+    EXPECT_TRUE(form->controller().hostTitle().empty());
     // The lookup by the empty title finds whichever window has no title.
-    EXPECT_EQ(form->HostWindow, WindowHandle(30));
+    EXPECT_EQ(form->controller().hostWindow(), WindowHandle(30));
 }
 
 TEST_F(StartupTest, OwnProcessIdsAreCollected)
 {
     addCopies(3);
     const auto form = start();
-    EXPECT_EQ(form->OwnPids, (std::vector<std::uint32_t>{1000, 1001, 1002}));
+    EXPECT_EQ(form->controller().ownPids(), (std::vector<std::uint32_t>{1000, 1001, 1002}));
 }
 
 struct StartOrderCase {
@@ -190,9 +190,9 @@ TEST_P(StartOrderTest, ReceiverIsTheCountOfCopiesStartedNoLater)
     }
     desktop.ownPid = c.self;
     const auto form = start();
-    EXPECT_EQ(form->RxName, QString::fromLatin1(c.rxName));
+    EXPECT_EQ(form->controller().rxName(), c.rxName);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Dialora_") + QString::fromLatin1(c.rxName));
-    EXPECT_EQ(form->OwnPids, copyPids) << "every running copy is collected";
+    EXPECT_EQ(form->controller().ownPids(), copyPids) << "every running copy is collected";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +225,7 @@ TEST_F(StartupTest, FifthOfFiveCopiesStartedTogetherEndsWithCodeOne)
     desktop.ownPid = 1004;
     EXPECT_THROW(start(), StartupAborted);
     desktop.ownPid = 1003;
-    EXPECT_EQ(start()->RxName, QStringLiteral("Rx4"));
+    EXPECT_EQ(start()->controller().rxName(), "Rx4");
 }
 
 struct PlacementCase {
@@ -257,7 +257,7 @@ TEST_P(PlacementTest, BesideTheHostAndOnTheScreen)
     settings.close();
     addCopies(1);
     const auto form = start();
-    ASSERT_EQ(form->HostOffset, c.storedOffset);
+    ASSERT_EQ(form->controller().settings().HostOffset, c.storedOffset);
     EXPECT_EQ(form->size(), QSize(263, 104));
     EXPECT_EQ(form->pos(), c.expected);
 }
@@ -346,18 +346,7 @@ TEST_F(StartupTest, WindowIsBorderless)
     addCopies(1);
     const auto form = start();
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(form->KemSMeter1->geometry(), QRect(0, 0, 264, 105));
-}
-
-TEST(DetectDecimalSepTest, FollowsTheLocale)
-{
-    const QLocale saved;
-    UseLocaleDecimalMark(); // as every meter window does when it is made
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    EXPECT_EQ(TMainForm::DetectDecimalSep(), '.');
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(TMainForm::DetectDecimalSep(), ',');
-    QLocale::setDefault(saved);
+    EXPECT_EQ(form->gauge().geometry(), QRect(0, 0, 264, 105));
 }
 
 // Before the link is up no request is owed: replies show, and start no request cycle.
@@ -365,17 +354,17 @@ TEST_F(StartupTest, RepliesBeforeTheLinkStartNothing)
 {
     addCopies(2);
     const auto form = start();
-    EXPECT_EQ(form->Cycle.CmdIndex, 0);
-    EXPECT_FALSE(form->Cycle.LinkReady);
+    EXPECT_EQ(form->controller().cycle().CmdIndex, 0);
+    EXPECT_FALSE(form->controller().cycle().LinkReady);
 
-    form->ReceiveBytes("RX01-00000073.5;garbage;FX0100007074000;");
-    form->ShowUnaskedReplies(); // what a tick's time later brings
-    EXPECT_EQ(form->Cycle.CmdIndex, 0);
-    EXPECT_EQ(form->RequestText(), "RX01;");
-    EXPECT_FALSE(form->Cycle.LinkReady);
-    EXPECT_FALSE(form->Cycle.RequestPending);
-    EXPECT_EQ(form->Needles.LevelTarget, -73.5f);
-    EXPECT_EQ(form->KemSMeter1->Scale()->Text5()->Value(), "7.074.000Hz");
+    form->controller().receiveBytes("RX01-00000073.5;garbage;FX0100007074000;");
+    form->controller().timerFired(MeterTimer::UnaskedReplies); // what a tick's time later brings
+    EXPECT_EQ(form->controller().cycle().CmdIndex, 0);
+    EXPECT_EQ(form->controller().requestText(), "RX01;");
+    EXPECT_FALSE(form->controller().cycle().LinkReady);
+    EXPECT_FALSE(form->controller().cycle().RequestPending);
+    EXPECT_EQ(form->controller().needles().LevelTarget, -73.5f);
+    EXPECT_EQ(form->gauge().Scale()->Text5()->Value(), "7.074.000Hz");
 }
 
 TEST_F(StartupTest, CloseIsNeverRefused)
@@ -383,7 +372,7 @@ TEST_F(StartupTest, CloseIsNeverRefused)
     addCopies(1);
     const auto form = start();
     EXPECT_TRUE(form->close());
-    EXPECT_TRUE(form->ClosingDone);
+    EXPECT_TRUE(form->controller().closingDone());
 }
 
 } // namespace

@@ -61,4 +61,7 @@ std::string FloatToStrF(double value, int precision, int digits);
 // "3.33333333333333" or "3,33333333333333").
 std::string FloatToStr(double value);
 
+// Bytes of a single-byte text (ISO 8859-1, as the host writes its values) as UTF-8.
+std::string Latin1ToUtf8(std::string_view text);
+
 } // namespace dialora

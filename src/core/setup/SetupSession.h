@@ -40,6 +40,19 @@ protected:
     ~SetupTarget() = default;
 };
 
+// The running meter as the setup dialog sees it: the values it shows at opening, the
+// receiver for its title, and where its changes go.
+class SetupMeter : public SetupTarget
+{
+public:
+    virtual SetupValues CurrentValues() const = 0;
+    // Such as "Rx2".
+    virtual std::string ReceiverName() const = 0;
+
+protected:
+    ~SetupMeter() = default;
+};
+
 // One opening of the setup dialog. Timings, size and offset act on the running meter at once;
 // Save takes address and port over and reconnects; Esc (and a close from the window manager)
 // puts back what was there at opening. Neither writes the settings file: the meter saves
