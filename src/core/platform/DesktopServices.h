@@ -74,9 +74,9 @@ struct PostedMessage {
     std::uintptr_t lParam = 0;
 };
 
-// The operating-system services the main window calls directly: processes, top-level windows
-// of other programs, the cursor, message boxes and posted messages. The program uses the X11
-// implementation; unit tests hand the main window a fake. Texts are UTF-8.
+// The operating-system services the meter calls directly: processes, top-level windows of
+// other programs, the cursor, message boxes and posted messages. Each platform implements
+// them (X11 on Linux); unit tests hand the meter a fake. Texts are UTF-8.
 class DesktopServices
 {
 public:

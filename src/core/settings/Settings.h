@@ -10,8 +10,8 @@ namespace dialora {
 
 class SettingsStore;
 
-// The meter's settings, kept in one INI file per receiver. The main window inherits them as
-// plain members; all are zero, false or empty until LoadSettings fills them.
+// The meter's settings, kept in one INI file per receiver. The meter's controller holds them;
+// all are zero, false or empty until LoadSettings fills them.
 struct TMeterSettings {
     std::uint32_t RxCount = 0;           // stored under "Idx"; only written back
     std::uint32_t TickReadFromRgx = 0;   // milliseconds between level requests
