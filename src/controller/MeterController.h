@@ -132,6 +132,8 @@ private:
     void showDbmText(float dbm);
 
     // Menu.
+    struct SwitchItem;
+    static const SwitchItem kSwitches[];
     void refreshAll();
     void refreshStayOnTop();
     void refreshLockWindow();

@@ -8,8 +8,32 @@
 
 namespace dialora {
 
+// The switches whose click flips their setting and brings their item (and what they act on)
+// in line with it.
+struct MeterController::SwitchItem {
+    MenuItem item;
+    bool TMeterSettings::*setting;
+    void (MeterController::*refresh)();
+};
+
+const MeterController::SwitchItem MeterController::kSwitches[] = {
+    {MenuItem::DbmColor, &TMeterSettings::dBmTextBicolor, &MeterController::refreshDbmColor},
+    {MenuItem::DbmText, &TMeterSettings::dBmTextOn, &MeterController::refreshDbmText},
+    {MenuItem::QrgVisible, &TMeterSettings::QrgVisible, &MeterController::refreshQrgVisible},
+    {MenuItem::QrgOffset, &TMeterSettings::QrgOffsetOn, &MeterController::refreshQrgOffset},
+    {MenuItem::NeedlePeak, &TMeterSettings::PeakActive, &MeterController::refreshNeedlePeak},
+    {MenuItem::StayOnTop, &TMeterSettings::StayOnTop, &MeterController::refreshStayOnTop},
+};
+
 void MeterController::menuCommand(MenuItem item)
 {
+    for (const SwitchItem &flip : kSwitches) {
+        if (flip.item == item) {
+            m_settings.*flip.setting = !(m_settings.*flip.setting);
+            (this->*flip.refresh)();
+            return;
+        }
+    }
     switch (item) {
     case MenuItem::Help:
         showHelp();
@@ -17,28 +41,8 @@ void MeterController::menuCommand(MenuItem item)
     case MenuItem::Setup:
         runSetup();
         break;
-    case MenuItem::DbmColor:
-        m_settings.dBmTextBicolor = !m_settings.dBmTextBicolor;
-        refreshDbmColor();
-        break;
-    case MenuItem::DbmText:
-        m_settings.dBmTextOn = !m_settings.dBmTextOn;
-        refreshDbmText();
-        break;
     case MenuItem::Minimize:
         m_window.minimizeWindow();
-        break;
-    case MenuItem::QrgVisible:
-        m_settings.QrgVisible = !m_settings.QrgVisible;
-        refreshQrgVisible();
-        break;
-    case MenuItem::QrgOffset:
-        m_settings.QrgOffsetOn = !m_settings.QrgOffsetOn;
-        refreshQrgOffset();
-        break;
-    case MenuItem::NeedlePeak:
-        m_settings.PeakActive = !m_settings.PeakActive;
-        refreshNeedlePeak();
         break;
     case MenuItem::Rx1:
     case MenuItem::Rx2:
@@ -49,16 +53,10 @@ void MeterController::menuCommand(MenuItem item)
     case MenuItem::LockWindow:
         toggleLockWindow();
         break;
-    case MenuItem::StayOnTop:
-        m_settings.StayOnTop = !m_settings.StayOnTop;
-        refreshStayOnTop();
-        break;
     case MenuItem::Exit:
         m_window.closeWindow();
         break;
-    case MenuItem::DbmTextMenu:
-    case MenuItem::ReceiverMenu:
-    case MenuItem::Separator:
+    default:
         break;
     }
 }

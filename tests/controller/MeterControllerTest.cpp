@@ -5,6 +5,7 @@
 
 #include "FakeDesktopServices.h"
 #include "MemorySettingsStore.h"
+#include "TemporaryFolder.h"
 #include "app/Utf8Path.h"
 #include "gauge/SMeterFace.h"
 #include "gauge/SMeterGauge.h"
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <stdexcept>
 
 namespace dialora {
@@ -341,26 +341,9 @@ TEST_F(MeterControllerTest, RefusedSettingsFileIsNotSavedOver)
     EXPECT_TRUE(store.files.empty());
 }
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class ProgramFolder
-{
-public:
-    ProgramFolder()
-        : m_path(std::filesystem::temp_directory_path()
-                 / ("dialora-program-" + std::to_string(std::random_device()())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~ProgramFolder() { std::filesystem::remove_all(m_path); }
-    std::string path() const { return Utf8OfPath(m_path); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 TEST_F(MeterControllerTest, HelpOpensTheDocumentBesideTheProgramOrSaysItIsMissing)
 {
-    const ProgramFolder folder;
+    const test::TemporaryFolder folder;
     programFolder = folder.path();
     start();
     meter->menuCommand(MenuItem::Help);

@@ -1,38 +1,20 @@
 // Where the help document is found: beside the program first, then in the installed
 // documentation folder.
 #include "app/HelpDocument.h"
+#include "TemporaryFolder.h"
 #include "app/Utf8Path.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 using namespace dialora;
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-        : m_path(std::filesystem::temp_directory_path()
-                 / ("dialora-help-" + std::to_string(std::random_device()())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
-    TemporaryFolder(const TemporaryFolder &) = delete;
-    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
-
-    std::string path() const { return Utf8OfPath(m_path); }
-
-private:
-    std::filesystem::path m_path;
-};
+using test::TemporaryFolder;
 
 void createFile(const std::string &path)
 {
