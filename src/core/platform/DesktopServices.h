@@ -117,8 +117,6 @@ public:
 
     // A modal box with one OK button and no owner window; returns when it is dismissed.
     virtual void messageBox(const std::string &text, const std::string &title) = 0;
-    // For callers that still hold their texts in the GUI toolkit's string type: anything that
-    // gives its UTF-8 as a std::string.
     // Queues `message` to `window`, one of this program's own windows, for the handler set
     // with setMessageHandler, which receives it from the event loop. Gives false, and queues
     // nothing, for any other window: no other program can post this program a message, nor
