@@ -115,6 +115,17 @@ std::string floatText(double value, Format... format)
 
 } // namespace
 
+std::string UserMessageOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlatformError &known) {
+        return known.message();
+    } catch (...) {
+        return {};
+    }
+}
+
 int StrToInt(std::string_view text)
 {
     return toSigned<int>(text);

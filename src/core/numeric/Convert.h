@@ -23,6 +23,10 @@ private:
     std::string m_message;
 };
 
+// What an error that a handler let escape says to the user: the message of the program's own
+// errors; others carry none meant for the user and say nothing.
+std::string UserMessageOf(const std::exception_ptr &error);
+
 // A text that does not convert to the number asked for.
 class ConvertError : public PlatformError
 {

@@ -22,18 +22,6 @@ ErrorDisplay &errorDisplay()
 
 bool reportShowing = false;
 
-// Only the program's own errors carry a message meant for the user; others show empty.
-QString messageOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlatformError &known) {
-        return QString::fromStdString(known.message());
-    } catch (...) {
-        return QString();
-    }
-}
-
 } // namespace
 
 void ShowMessageBox(const QString &text, const QString &caption, BoxKind kind, QWidget *parent)
@@ -48,7 +36,7 @@ void ShowException(const std::exception_ptr &error)
     if (reportShowing)
         return;
     reportShowing = true;
-    const QString message = messageOf(error);
+    const QString message = QString::fromStdString(UserMessageOf(error));
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [message] {
