@@ -40,6 +40,15 @@ run_windows() {
     # test that started them itself hung at its end when ctest ran two at once.
     local log=$DIALORA_ROOT/build-windows/wineboot.log
     wineboot -i >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+    # Wine lacks Arial, Times New Roman and Microsoft Sans Serif (GDI+'s sans-serif), and GDI+
+    # then draws no text: the Liberation faces take their place with their metrics. Tahoma is
+    # Wine's own.
+    local face
+    for face in "Arial=Liberation Sans" "Times New Roman=Liberation Serif" \
+        "Microsoft Sans Serif=Liberation Sans"; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%=*}" \
+            /d "${face#*=}" /f >>"$log" 2>&1 || { cat "$log" >&2; return 1; }
+    done
     ctest --preset windows -j"$(nproc)" "$@"
 }
 
