@@ -124,19 +124,20 @@ TEST_P(BadOptionsTest, GiveOneLineError)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadOptionsTest,
-    ::testing::Values(
-        Arguments{"--bogus"}, Arguments{"extra"}, Arguments{"--port"},
-        Arguments{"--port", "x"}, Arguments{"--port", "65536"}, Arguments{"--port", "-1"},
-        Arguments{"--address", "localhost"}, Arguments{"--address", "300.1.1.1"},
-        Arguments{"--address="}, Arguments{"--title", ""}, Arguments{"--geometry", "1,2,3"},
-        Arguments{"--geometry", "1,2,0,5"}, Arguments{"--geometry", "a,b,c,d"},
-        Arguments{"--seed", "-5"}, Arguments{"--seed", "x"}, Arguments{"--level", "loud"},
-        Arguments{"--level", "nan"}, Arguments{"--level", "inf"}, Arguments{"--level", "1e9"},
-        Arguments{"--frequency", "-1"}, Arguments{"--frequency", "100000000000"},
-        Arguments{"--frequency", "5=7000000"}, Arguments{"--frequency", "0=7000000"},
-        Arguments{"--frequency", "x=1"}, Arguments{"--fault", "weird"},
-        Arguments{"--fault", "NONE"}, Arguments{"--drop-after", "-1"},
-        Arguments{"--delay", "x"}, Arguments{"--hidden=yes"}),
+    ::testing::Values(Arguments{"--bogus"}, Arguments{"extra"}, Arguments{"--port"},
+                      Arguments{"--port", "x"}, Arguments{"--port", "65536"},
+                      Arguments{"--port", "-1"}, Arguments{"--address", "localhost"},
+                      Arguments{"--address", "300.1.1.1"}, Arguments{"--address="},
+                      Arguments{"--title", ""}, Arguments{"--geometry", "1,2,3"},
+                      Arguments{"--geometry", "1,2,0,5"}, Arguments{"--geometry", "a,b,c,d"},
+                      Arguments{"--seed", "-5"}, Arguments{"--seed", "x"},
+                      Arguments{"--level", "loud"}, Arguments{"--level", "nan"},
+                      Arguments{"--level", "inf"}, Arguments{"--level", "1e9"},
+                      Arguments{"--frequency", "-1"}, Arguments{"--frequency", "100000000000"},
+                      Arguments{"--frequency", "5=7000000"}, Arguments{"--frequency", "0=7000000"},
+                      Arguments{"--frequency", "x=1"}, Arguments{"--fault", "weird"},
+                      Arguments{"--fault", "NONE"}, Arguments{"--drop-after", "-1"},
+                      Arguments{"--delay", "x"}, Arguments{"--hidden=yes"}),
     [](const ::testing::TestParamInfo<Arguments> &info) {
         std::string name = joined(info.param, '_');
         for (char &c : name)
@@ -166,8 +167,7 @@ TEST(ControlCommands, Parse)
     EXPECT_EQ(parseControlCommand("   ").kind, Kind::Empty);
     EXPECT_EQ(parseControlCommand("quit").kind, Kind::Quit);
     EXPECT_EQ(parseControlCommand("close-window").kind, Kind::CloseWindow);
-    EXPECT_EQ(parseControlCommand("reset-connections").kind,
-              Kind::ResetConnections);
+    EXPECT_EQ(parseControlCommand("reset-connections").kind, Kind::ResetConnections);
     EXPECT_EQ(parseControlCommand(" stats ").kind, Kind::Stats);
 
     ControlCommand c = parseControlCommand("  fault   garbage ");

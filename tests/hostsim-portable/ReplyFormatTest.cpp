@@ -118,7 +118,8 @@ class RequestBodyTest : public ::testing::TestWithParam<BodyCase>
 TEST_P(RequestBodyTest, Parses)
 {
     const BodyCase &c = GetParam();
-    const std::optional<Request> request = parseRequestBody(std::string_view(c.body, static_cast<std::size_t>(c.size)));
+    const std::optional<Request> request =
+        parseRequestBody(std::string_view(c.body, static_cast<std::size_t>(c.size)));
     ASSERT_EQ(request.has_value(), c.valid) << c.body;
     if (c.valid) {
         EXPECT_EQ(request->command, c.command);

@@ -3,7 +3,9 @@
 #include "ReplyFormat.h"
 #include "win32/WideText.h"
 
+// Winsock's header first: windows.h would otherwise bring the old one.
 #include <winsock2.h>
+
 #include <windows.h>
 #include <ws2tcpip.h>
 
@@ -284,8 +286,7 @@ TEST(HostProcessWin32, BusyPortAndBadCommandLineEndWithTheirCodes)
                           Case{L"--port x", 2}, Case{L"--fault weird", 2}}) {
         HostProcess host(c.arguments);
         ASSERT_TRUE(host.started());
-        EXPECT_EQ(host.waitForExit(kStartTimeoutMs), c.code)
-            << dialora::win32::Narrow(c.arguments);
+        EXPECT_EQ(host.waitForExit(kStartTimeoutMs), c.code) << dialora::win32::Narrow(c.arguments);
         EXPECT_EQ(host.readLine(0), std::nullopt) << "no listening line";
     }
     closesocket(blocker);

@@ -68,7 +68,8 @@ TEST(HostProcessProtocol, DriftingLevelsAreWellFormedAndSane)
     ASSERT_TRUE(socket);
     for (int i = 0; i < 40; ++i) {
         const QByteArray reply =
-            ask(*socket, QByteArray::fromStdString(obrin::formatRequest({obrin::Command::Level, i % 4})));
+            ask(*socket,
+                QByteArray::fromStdString(obrin::formatRequest({obrin::Command::Level, i % 4})));
         ASSERT_TRUE(obrin::isWellFormedReply(reply.toStdString())) << reply.constData();
         const double level = reply.mid(4, 11).toDouble();
         EXPECT_GE(level, -120.0);

@@ -32,8 +32,7 @@ void printError(const std::string &message)
 
 void printListening(const HostServer &server)
 {
-    std::printf("listening on %s\n",
-                endpointText(server.address(), server.port()).c_str());
+    std::printf("listening on %s\n", endpointText(server.address(), server.port()).c_str());
     std::fflush(stdout);
 }
 

@@ -93,8 +93,7 @@ std::optional<double> ConnectionSession::nextTick() const
     if (m_held)
         next = m_held->due;
     if (m_flooding)
-        next = std::min(next.value_or(m_floodLast + kFloodInterval),
-                        m_floodLast + kFloodInterval);
+        next = std::min(next.value_or(m_floodLast + kFloodInterval), m_floodLast + kFloodInterval);
     return next;
 }
 
@@ -166,8 +165,8 @@ void ConnectionSession::pumpFlood(double now, std::size_t unsent)
     std::string out;
     out.reserve(static_cast<std::size_t>(bytes));
     while (std::ssize(out) < bytes) {
-        const std::size_t piece = std::min<std::size_t>(static_cast<std::size_t>(bytes) - out.size(),
-                                                        m_floodBlock.size() - m_floodOffset);
+        const std::size_t piece = std::min<std::size_t>(
+            static_cast<std::size_t>(bytes) - out.size(), m_floodBlock.size() - m_floodOffset);
         out.append(m_floodBlock, m_floodOffset, piece);
         m_floodOffset = (m_floodOffset + piece) % m_floodBlock.size();
     }

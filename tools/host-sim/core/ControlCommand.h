@@ -31,7 +31,7 @@ struct ControlCommand {
     double level = 0.0;
     int receiver = 0; // 0..3
     std::uint64_t hertz = 0;
-    int number = 0; // delay or drop-after
+    int number = 0;    // delay or drop-after
     std::string error; // for Kind::Error
 };
 

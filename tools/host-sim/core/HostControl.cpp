@@ -11,9 +11,8 @@ namespace {
 
 std::string statsLine(const HostState &host)
 {
-    return "ok stats connections=" + std::to_string(host.connectionCount())
-        + " requests=" + std::to_string(host.requestCount())
-        + " flooded=" + std::to_string(host.floodedBytes());
+    return "ok stats connections=" + std::to_string(host.connectionCount()) + " requests="
+        + std::to_string(host.requestCount()) + " flooded=" + std::to_string(host.floodedBytes());
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kFlagOptions{"--hidden", "--headless", "--stdin-control"};
 constexpr std::array<std::string_view, 11> kValueOptions{
-    "--title", "--geometry",  "--address", "--port",       "--seed",      "--level",
-    "--frequency", "--fault", "--drop-after", "--delay", "--flood-rate"};
+    "--title",     "--geometry", "--address",    "--port",  "--seed",      "--level",
+    "--frequency", "--fault",    "--drop-after", "--delay", "--flood-rate"};
 
 bool contains(const auto &names, std::string_view name)
 {
@@ -38,8 +38,8 @@ std::optional<dialora::Rect> parseGeometry(std::string_view text)
         const std::size_t comma = text.find(',', start);
         if ((i < 3) != (comma != std::string_view::npos))
             return std::nullopt;
-        const std::optional<int> value = parseBoundedInt(
-            trimmed(text.substr(start, comma - start)), i < 2 ? -100000 : 1, 100000);
+        const std::optional<int> value = parseBoundedInt(trimmed(text.substr(start, comma - start)),
+                                                         i < 2 ? -100000 : 1, 100000);
         if (!value)
             return std::nullopt;
         values[i] = *value;
@@ -161,7 +161,8 @@ std::optional<std::pair<int, std::uint64_t>> parseFrequencyAssignment(std::strin
     std::string_view hertzText = text;
     const std::size_t equals = text.find('=');
     if (equals != std::string_view::npos) {
-        const std::optional<int> number = parseBoundedInt(text.substr(0, equals), 1, kReceiverCount);
+        const std::optional<int> number =
+            parseBoundedInt(text.substr(0, equals), 1, kReceiverCount);
         if (!number)
             return std::nullopt;
         receiver = *number - 1;

@@ -29,7 +29,7 @@ inline constexpr int kDefaultHeight = 300;
 struct HostOptions {
     HostAddress address = HostAddress::localHost();
     std::uint16_t port = kDefaultPort;
-    std::string title = kDefaultTitle; // UTF-8
+    std::string title = kDefaultTitle;     // UTF-8
     std::optional<dialora::Rect> geometry; // outer frame's top-left and the client size
     bool hidden = false;
     bool headless = false;

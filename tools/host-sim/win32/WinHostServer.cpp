@@ -48,8 +48,8 @@ std::string socketErrorText(int code)
     std::string message = length > 0 ? dialora::win32::Narrow(std::wstring_view(text, length))
                                      : "error " + std::to_string(code);
     LocalFree(text);
-    std::replace_if(message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; },
-                    ' ');
+    std::replace_if(
+        message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     while (!message.empty() && (message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     return message;
@@ -178,8 +178,9 @@ void WinHostServer::onSocketEvent(WPARAM socket, LPARAM event)
 
 bool WinHostServer::onTimer(UINT_PTR timer)
 {
-    const auto found = std::find_if(m_connections.begin(), m_connections.end(),
-                                    [timer](const auto &entry) { return entry.second->timer == timer; });
+    const auto found =
+        std::find_if(m_connections.begin(), m_connections.end(),
+                     [timer](const auto &entry) { return entry.second->timer == timer; });
     if (found == m_connections.end())
         return false;
     Connection &connection = *found->second;

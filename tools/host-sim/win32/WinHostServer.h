@@ -7,7 +7,9 @@
 #include "HostAddress.h"
 #include "HostState.h"
 
+// Winsock's header first: windows.h would otherwise bring the old one.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstdint>

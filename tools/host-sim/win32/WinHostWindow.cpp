@@ -66,14 +66,15 @@ WinHostWindow::WinHostWindow(HostState &state, const std::string &title,
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     registerClass(instance, &WinHostWindow::procedure);
-    const dialora::Size client = geometry ? geometry->size() : dialora::Size{kDefaultWidth, kDefaultHeight};
+    const dialora::Size client =
+        geometry ? geometry->size() : dialora::Size{kDefaultWidth, kDefaultHeight};
     RECT outer{0, 0, client.width, client.height};
     AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
     const int x = geometry ? geometry->x : CW_USEDEFAULT;
     const int y = geometry ? geometry->y : CW_USEDEFAULT;
     m_window = CreateWindowExW(0, kClassName, dialora::win32::Widen(title).c_str(), kStyle, x, y,
-                               outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                               nullptr, instance, this);
+                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                               instance, this);
     if (m_window)
         SetTimer(m_window, kRefreshTimer, kRefreshMs, nullptr);
 }

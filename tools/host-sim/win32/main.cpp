@@ -11,7 +11,9 @@
 #include "WinHostWindow.h"
 #include "win32/WideText.h"
 
+// Winsock's header first: windows.h would otherwise bring the old one.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -254,8 +256,9 @@ private:
         default:
             return DefWindowProcW(m_events, message, wParam, lParam);
         }
-        if (m_window && (message == win::WinHostServer::kListenMessage
-                         || message == win::WinHostServer::kSocketMessage))
+        if (m_window
+            && (message == win::WinHostServer::kListenMessage
+                || message == win::WinHostServer::kSocketMessage))
             m_window->refresh(); // the number of connections may have changed
         return 0;
     }
@@ -304,8 +307,7 @@ int main()
     const HostOptions &options = parsed.options;
     int code = 0;
     {
-        HostApplication application(options,
-                                    options.seed ? *options.seed : Random::systemSeed());
+        HostApplication application(options, options.seed ? *options.seed : Random::systemSeed());
         code = application.start();
         if (code == 0)
             code = application.run();
