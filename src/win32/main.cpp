@@ -2,13 +2,13 @@
 // message loop.
 #include "app/CommandLine.h"
 #include "gauge/GaugeText.h"
-#include "win32/ClientSocket.h"
-#include "win32/DesktopServices.h"
 #include "win32/GdiplusGdip.h"
 #include "win32/LocaleDecimalMark.h"
 #include "win32/MainWindow.h"
-#include "win32/SettingsStore.h"
 #include "win32/WideText.h"
+#include "win32/Win32ClientSocket.h"
+#include "win32/Win32DesktopServices.h"
+#include "win32/Win32SettingsStore.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -44,7 +44,7 @@ bool isOnlyReplies(const QByteArray &stream)
     if (stream.size() % obrin::kReplyLength != 0)
         return false;
     for (qsizetype i = 0; i < stream.size(); i += obrin::kReplyLength)
-        if (!obrin::isWellFormedReply(QByteArrayView(stream).sliced(i, obrin::kReplyLength)))
+        if (!obrin::isWellFormedReply(stream.sliced(i, obrin::kReplyLength).toStdString()))
             return false;
     return true;
 }

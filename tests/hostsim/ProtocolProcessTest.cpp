@@ -67,8 +67,10 @@ TEST(HostProcessProtocol, DriftingLevelsAreWellFormedAndSane)
     auto socket = connectTo(host.port());
     ASSERT_TRUE(socket);
     for (int i = 0; i < 40; ++i) {
-        const QByteArray reply = ask(*socket, obrin::formatRequest({obrin::Command::Level, i % 4}));
-        ASSERT_TRUE(obrin::isWellFormedReply(reply)) << reply.constData();
+        const QByteArray reply =
+            ask(*socket,
+                QByteArray::fromStdString(obrin::formatRequest({obrin::Command::Level, i % 4})));
+        ASSERT_TRUE(obrin::isWellFormedReply(reply.toStdString())) << reply.constData();
         const double level = reply.mid(4, 11).toDouble();
         EXPECT_GE(level, -120.0);
         EXPECT_LE(level, -35.0);
@@ -149,7 +151,7 @@ TEST(HostProcessProtocol, ListensOnlyOnTheGivenAddress)
     EXPECT_EQ(host.listenAddress(), QStringLiteral("127.0.0.2"));
     auto right = connectTo(host.port(), QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(right);
-    EXPECT_TRUE(obrin::isWellFormedReply(ask(*right, "RX00;")));
+    EXPECT_TRUE(obrin::isWellFormedReply(ask(*right, "RX00;").toStdString()));
     auto wrong = connectTo(host.port(), QStringLiteral("127.0.0.1"), 2000);
     EXPECT_FALSE(wrong) << "the server must not listen on 127.0.0.1";
 }
@@ -263,7 +265,7 @@ TEST(HostProcessProtocol, StdinControlChangesLevelFrequencyAndFaultAndQuits)
 
     EXPECT_EQ(host.control("level drift"), QStringLiteral("ok level drift"));
     const QByteArray drifting = ask(*socket, "RX00;");
-    EXPECT_TRUE(obrin::isWellFormedReply(drifting));
+    EXPECT_TRUE(obrin::isWellFormedReply(drifting.toStdString()));
     EXPECT_NE(drifting, QByteArray("RX00-00000055.5;"));
 
     EXPECT_TRUE(host.control("explode").startsWith(QLatin1String("error: ")));

@@ -1,22 +1,16 @@
 #pragma once
-// The host's TCP server: listens on one address and port, answers each connection's requests
-// on its own (HostConnection) and applies the current fault mode.
+// The host's TCP server on Qt: listens on one address and port and gives each connection's
+// bytes and times to its ConnectionSession, writing back what that answers.
 
-#include "FaultMode.h"
-#include "GarbageMaker.h"
-#include "HostSimulation.h"
-#include "Random.h"
-#include "RequestParser.h"
+#include "ConnectionSession.h"
+#include "HostAddress.h"
+#include "HostState.h"
 
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 
-#include <array>
 #include <cstdint>
 
 class QTcpSocket;
@@ -25,8 +19,7 @@ namespace obrin {
 
 class HostServer;
 
-// One client connection: buffers and parses its requests and answers them one after the
-// other, each reply before the next request is taken up.
+// One client connection: the socket and the session that decides what it writes and when.
 class HostConnection : public QObject
 {
     Q_OBJECT
@@ -42,66 +35,36 @@ signals:
     void finished(HostConnection *connection);
 
 private:
-    static constexpr qsizetype kMaxQueued = 256;
-    // The flood never keeps more than this unsent, so the host does not grow when the peer
-    // reads slower than the flood's rate.
-    static constexpr qint64 kFloodBacklog = 1024 * 1024;
-
     void onReadyRead();
-    void processQueue();
-    void answer(const Request &request);
-    void send(const QByteArray &bytes);
-    void replySent();
-    void close();
-    void pumpFlood();
+    void onTimer();
+    // Writes what the session gave, each piece in one write, closes when it says so and sets
+    // the timer for its next turn.
+    void writeOut();
 
     QTcpSocket *m_socket;
     HostServer &m_server;
-    RequestParser m_parser;
-    QList<Request> m_queue;
-    Random m_random;
-    GarbageMaker m_garbage;
-    bool m_busy = false;
-    bool m_closing = false;
-    int m_repliesSent = 0;
-    std::array<bool, kReceiverCount> m_frequencyOwed{}; // coalesced: FX already sent with RX
-    QTimer m_floodTimer;
-    QElapsedTimer m_floodClock;
-    double m_floodBudget = 0; // bytes the rate allows and not yet written
-    QByteArray m_floodBlock;  // repeated by the flood, whole replies only
-    qsizetype m_floodOffset = 0;
+    ConnectionSession m_session;
+    QTimer m_timer;
+    bool m_ending = false; // closing or reset: the socket is on its way out
 };
 
 class HostServer : public QObject
 {
     Q_OBJECT
 public:
-    HostServer(HostSimulation &simulation, FaultMode fault, int dropAfter, int delayMs,
-               std::uint64_t seed, QObject *parent = nullptr);
+    explicit HostServer(HostState &state, QObject *parent = nullptr);
 
-    bool listen(const QHostAddress &address, quint16 port);
+    bool listen(const HostAddress &address, quint16 port);
     QString errorString() const { return m_server.errorString(); }
-    QHostAddress address() const { return m_server.serverAddress(); }
+    HostAddress address() const;
     quint16 port() const { return m_server.serverPort(); }
 
-    HostSimulation &simulation() { return m_simulation; }
+    HostState &state() { return m_state; }
+    // The simulation's clock, the sessions' time.
+    double now() const { return m_state.simulation().elapsedSeconds(); }
 
-    FaultMode faultMode() const { return m_fault; }
-    void setFaultMode(FaultMode mode);
-    int dropAfter() const { return m_dropAfter; }
-    void setDropAfter(int count);
-    int delayMs() const { return m_delayMs; }
-    void setDelayMs(int milliseconds);
-    int floodRate() const { return m_floodRate; }
-    void setFloodRate(int megabytesPerSecond) { m_floodRate = megabytesPerSecond; }
-
-    int connectionCount() const { return static_cast<int>(m_connections.size()); }
-    // Requests taken from all connections since the start, answered or not.
-    std::uint64_t requestCount() const { return m_requestCount; }
-    void countRequests(qsizetype count) { m_requestCount += static_cast<std::uint64_t>(count); }
-    // Bytes the flood modes have written since the start.
-    std::uint64_t floodedBytes() const { return m_floodedBytes; }
-    void countFlooded(qint64 bytes) { m_floodedBytes += static_cast<std::uint64_t>(bytes); }
+    // After the fault mode changed: every connection starts or stops its flood.
+    void faultModeChanged();
     void resetConnections();
 
 signals:
@@ -110,16 +73,8 @@ signals:
 private:
     void onNewConnection();
 
-    HostSimulation &m_simulation;
+    HostState &m_state;
     QTcpServer m_server;
-    FaultMode m_fault;
-    int m_dropAfter;
-    int m_delayMs;
-    int m_floodRate = 60;
-    std::uint64_t m_seed;
-    std::uint64_t m_connectionsMade = 0;
-    std::uint64_t m_requestCount = 0;
-    std::uint64_t m_floodedBytes = 0;
     QList<HostConnection *> m_connections;
 };
 

@@ -2,36 +2,19 @@
 
 #include "HostOptions.h"
 #include "HostServer.h"
+#include "HostStatus.h"
 
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace obrin {
-
-namespace {
-
-constexpr double kBarLowest = -130.0;
-constexpr double kBarHighest = -30.0;
-
-QString frequencyText(std::uint64_t hertz)
-{
-    // Grouped by thousands: "7 074 000 Hz".
-    QString digits = QString::number(hertz);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(' '));
-    return digits + QStringLiteral(" Hz");
-}
-
-} // namespace
 
 HostWindow::HostWindow(HostServer &server, const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -42,7 +25,7 @@ HostWindow::HostWindow(HostServer &server, const QString &title, QWidget *parent
 
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(QStringLiteral("Obrin RGX host simulator"), this);
+    auto *heading = new QLabel(QString::fromLatin1(kWindowHeading), this);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
@@ -98,28 +81,18 @@ HostWindow::HostWindow(HostServer &server, const QString &title, QWidget *parent
 
 void HostWindow::refresh()
 {
-    HostSimulation &simulation = m_server.simulation();
-    for (int i = 0; i < 4; ++i) {
-        const double level = simulation.level(i);
-        m_rows[i].level->setText(QString::number(level, 'f', 1) + QStringLiteral(" dBm"));
-        const double fraction =
-            std::clamp((level - kBarLowest) / (kBarHighest - kBarLowest), 0.0, 1.0);
-        m_rows[i].bar->setValue(static_cast<int>(std::lround(fraction * 1000.0)));
-        m_rows[i].frequency->setText(frequencyText(simulation.frequency(i)));
+    const HostStatus status =
+        describeHost(m_server.state(), endpointText(m_server.address(), m_server.port()));
+    for (std::size_t i = 0; i < status.receivers.size(); ++i) {
+        const ReceiverStatus &receiver = status.receivers[i];
+        m_rows[i].level->setText(QString::fromStdString(receiver.level));
+        m_rows[i].bar->setValue(static_cast<int>(std::lround(receiver.barFraction * 1000.0)));
+        m_rows[i].frequency->setText(QString::fromStdString(receiver.frequency));
     }
-    m_listen->setText(
-        QStringLiteral("Listening on %1").arg(endpointText(m_server.address(), m_server.port())));
-    const std::optional<double> fixed = simulation.fixedLevel();
-    m_levelSource->setText(
-        fixed ? QStringLiteral("Level: fixed at %1 dBm").arg(*fixed, 0, 'f', 1)
-              : QStringLiteral("Level: drifting (seed %1)").arg(simulation.seed()));
-    QString fault = QStringLiteral("Fault mode: ") + faultModeName(m_server.faultMode());
-    if (m_server.faultMode() == FaultMode::Drop)
-        fault += QStringLiteral(" (after %1 replies)").arg(m_server.dropAfter());
-    else if (m_server.faultMode() == FaultMode::Slow)
-        fault += QStringLiteral(" (%1 ms)").arg(m_server.delayMs());
-    m_fault->setText(fault);
-    m_connections->setText(QStringLiteral("Connections: %1").arg(m_server.connectionCount()));
+    m_listen->setText(QString::fromStdString(status.listening));
+    m_levelSource->setText(QString::fromStdString(status.levelSource));
+    m_fault->setText(QString::fromStdString(status.fault));
+    m_connections->setText(QString::fromStdString(status.connections));
 }
 
 void HostWindow::paintEvent(QPaintEvent *event)

@@ -1,6 +1,5 @@
 #include "StdinControl.h"
 
-#include "ControlCommand.h"
 #include "HostServer.h"
 
 #include <QCoreApplication>
@@ -9,15 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
-#include <utility>
 
 namespace obrin {
 
 namespace {
 
-void printLine(const QString &text)
+void printLine(std::string_view text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -41,71 +39,41 @@ void StdinControl::onReadable()
     if (count <= 0) {
         // End of input (or an error): stop reading; a last unterminated line still counts.
         m_notifier->setEnabled(false);
-        if (!m_buffer.isEmpty())
-            handleLine(std::exchange(m_buffer, {}));
+        if (const std::optional<std::string> last = m_reader.finish())
+            handleLine(*last);
         return;
     }
-    m_buffer.append(chunk, count);
-    qsizetype end;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_buffer.left(end);
-        m_buffer.remove(0, end + 1);
+    for (const std::string &line :
+         m_reader.feed(std::string_view(chunk, static_cast<std::size_t>(count))))
         handleLine(line);
-    }
-    if (m_buffer.size() > kMaxLine) {
-        m_buffer.clear();
-        printLine(QStringLiteral("error: line too long"));
-    }
+    if (m_reader.takeOverflow())
+        printLine(ControlLineReader::kTooLong);
 }
 
-void StdinControl::handleLine(const QByteArray &line)
+void StdinControl::handleLine(const std::string &line)
 {
-    const QString text = QString::fromLocal8Bit(line).trimmed();
-    const ControlCommand command = parseControlCommand(text);
-    HostSimulation &simulation = m_server.simulation();
-    switch (command.kind) {
-    case ControlCommand::Kind::Empty:
-        return;
-    case ControlCommand::Kind::Error:
-        printLine(QStringLiteral("error: ") + command.error);
-        return;
-    case ControlCommand::Kind::Fault:
-        m_server.setFaultMode(command.fault);
+    const ControlOutcome outcome = applyControlLine(m_server.state(), line);
+    switch (outcome.action) {
+    case ControlAction::None:
         break;
-    case ControlCommand::Kind::Level:
-        simulation.setFixedLevel(command.level);
+    case ControlAction::FaultChanged:
+        m_server.faultModeChanged();
         break;
-    case ControlCommand::Kind::Drift:
-        simulation.setFixedLevel(std::nullopt);
-        break;
-    case ControlCommand::Kind::Frequency:
-        simulation.setFrequency(command.receiver, command.hertz);
-        break;
-    case ControlCommand::Kind::Delay:
-        m_server.setDelayMs(command.number);
-        break;
-    case ControlCommand::Kind::DropAfter:
-        m_server.setDropAfter(command.number);
-        break;
-    case ControlCommand::Kind::ResetConnections:
+    case ControlAction::ResetConnections:
         m_server.resetConnections();
         break;
-    case ControlCommand::Kind::Stats:
-        printLine(QStringLiteral("ok stats connections=%1 requests=%2 flooded=%3")
-                      .arg(m_server.connectionCount())
-                      .arg(m_server.requestCount())
-                      .arg(m_server.floodedBytes()));
-        return;
-    case ControlCommand::Kind::CloseWindow:
+    case ControlAction::CloseWindow:
         emit closeWindowRequested();
         break;
-    case ControlCommand::Kind::Quit:
-        printLine(QStringLiteral("ok ") + text);
+    case ControlAction::Quit:
+        printLine(outcome.answer);
         QCoreApplication::exit(0);
         return;
     }
+    if (outcome.answer.empty())
+        return;
     emit m_server.stateChanged();
-    printLine(QStringLiteral("ok ") + text);
+    printLine(outcome.answer);
 }
 
 } // namespace obrin

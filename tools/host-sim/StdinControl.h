@@ -1,9 +1,9 @@
 #pragma once
-// --stdin-control: reads control commands line by line from standard input and applies them to
-// the server and the simulation (see ControlCommand.h). Each line is acknowledged on standard
-// output with "ok COMMAND" or "error: TEXT". "quit" ends the program with exit code 0.
+// --stdin-control on Qt: reads standard input as it becomes readable and hands its lines to
+// applyControlLine (HostControl.h), carrying out what that leaves to the front end.
 
-#include <QByteArray>
+#include "HostControl.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -23,14 +23,12 @@ signals:
     void closeWindowRequested();
 
 private:
-    static constexpr qsizetype kMaxLine = 1024;
-
     void onReadable();
-    void handleLine(const QByteArray &line);
+    void handleLine(const std::string &line);
 
     HostServer &m_server;
     QSocketNotifier *m_notifier;
-    QByteArray m_buffer;
+    ControlLineReader m_reader;
 };
 
 } // namespace obrin

@@ -4,18 +4,19 @@
 #include "HostOptions.h"
 #include "HostServer.h"
 #include "HostSimulation.h"
+#include "HostState.h"
 #include "HostWindow.h"
 #include "StdinControl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QRandomGenerator>
-#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace obrin;
 
@@ -23,16 +24,15 @@ namespace {
 
 constexpr int kShowTimeoutMs = 3000;
 
-void printError(const QString &message)
+void printError(const std::string &message)
 {
-    std::fprintf(stderr, "ObrinRGX: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "ObrinRGX: %s\n", message.c_str());
     std::fflush(stderr);
 }
 
 void printListening(const HostServer &server)
 {
-    std::printf("listening on %s\n",
-                endpointText(server.address(), server.port()).toLocal8Bit().constData());
+    std::printf("listening on %s\n", endpointText(server.address(), server.port()).c_str());
     std::fflush(stdout);
 }
 
@@ -40,16 +40,13 @@ void printListening(const HostServer &server)
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const OptionsResult parsed = parseHostOptions(arguments);
+    const OptionsResult parsed = parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.status == OptionsResult::Status::Help) {
-        std::fputs(hostHelpText().toLocal8Bit().constData(), stdout);
+        std::fputs(hostHelpText().c_str(), stdout);
         return 0;
     }
     if (parsed.status == OptionsResult::Status::Error) {
-        printError(parsed.error + QStringLiteral(" (see --help)"));
+        printError(parsed.error + " (see --help)");
         return 2;
     }
     const HostOptions &options = parsed.options;
@@ -64,30 +61,30 @@ int main(int argc, char *argv[])
     } else {
         const QString displayError = prepareDisplay();
         if (!displayError.isEmpty()) {
-            printError(displayError);
+            printError(displayError.toStdString());
             return 1;
         }
         application = std::make_unique<QApplication>(qtArgc, qtArgv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("ObrinRGX"));
 
-    const std::uint64_t seed =
-        options.seed ? *options.seed : QRandomGenerator::system()->generate64();
+    const std::uint64_t seed = options.seed ? *options.seed : Random::systemSeed();
     HostSimulation simulation(seed, options.frequencies, options.level);
-    HostServer server(simulation, options.fault, options.dropAfter, options.delayMs, seed);
-    server.setFloodRate(options.floodRate);
+    HostState state(simulation, options.fault, options.dropAfter, options.delayMs,
+                    options.floodRate, seed);
+    HostServer server(state);
     if (!server.listen(options.address, options.port)) {
-        printError(QStringLiteral("cannot listen on %1: %2")
-                       .arg(endpointText(options.address, options.port), server.errorString()));
+        printError("cannot listen on " + endpointText(options.address, options.port) + ": "
+                   + server.errorString().toStdString());
         return 1;
     }
 
     std::unique_ptr<HostWindow> window;
     if (!options.headless) {
-        window = std::make_unique<HostWindow>(server, options.title);
-        if (options.geometry) {
-            window->resize(options.geometry->size());
-            window->move(options.geometry->topLeft()); // frame-inclusive position
+        window = std::make_unique<HostWindow>(server, QString::fromLocal8Bit(options.title));
+        if (const std::optional<dialora::Rect> &geometry = options.geometry) {
+            window->resize(geometry->width, geometry->height);
+            window->move(geometry->x, geometry->y); // frame-inclusive position
         }
     }
     if (window && !options.hidden) {

@@ -12,8 +12,8 @@ HostSimulation::HostSimulation(std::uint64_t seed,
                LevelModel(Random::mix(seed, 3)), LevelModel(Random::mix(seed, 4))}
     , m_frequencies(frequencies)
     , m_fixedLevel(fixedLevel)
+    , m_start(std::chrono::steady_clock::now())
 {
-    m_clock.start();
 }
 
 int HostSimulation::clampReceiver(int receiver)
@@ -38,7 +38,7 @@ void HostSimulation::setFrequency(int receiver, std::uint64_t hertz)
     m_frequencies[clampReceiver(receiver)] = std::min(hertz, kMaxFrequency);
 }
 
-QByteArray HostSimulation::reply(const Request &request, double seconds)
+std::string HostSimulation::reply(const Request &request, double seconds)
 {
     if (request.command == Command::Level)
         return formatLevelReply(request.receiver, level(request.receiver, seconds));
@@ -47,7 +47,7 @@ QByteArray HostSimulation::reply(const Request &request, double seconds)
 
 double HostSimulation::elapsedSeconds() const
 {
-    return static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
 }
 
 } // namespace obrin

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 namespace obrin {
 
@@ -47,6 +48,13 @@ public:
             u1 = 1e-300;
         const double u2 = uniform();
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
+    }
+
+    // A seed from the system's randomness, for a run without a seed of its own.
+    static std::uint64_t systemSeed()
+    {
+        std::random_device device;
+        return std::uint64_t{device()} << 32 | device();
     }
 
     // Derives an independent seed from a base seed and a stream number.

@@ -138,7 +138,7 @@ TEST(HostSimulation, FixedLevelOverridesDrift)
     HostSimulation simulation(1, HostSimulation::kDefaultFrequencies, -80.0);
     for (int rx = 0; rx < kReceiverCount; ++rx)
         EXPECT_EQ(simulation.level(rx, rx * 3.0), -80.0);
-    EXPECT_EQ(simulation.reply({Command::Level, 2}, 1.0), QByteArray("RX02-00000080.0;"));
+    EXPECT_EQ(simulation.reply({Command::Level, 2}, 1.0), "RX02-00000080.0;");
     simulation.setFixedLevel(std::nullopt);
     EXPECT_NE(simulation.level(0, 20.0), -80.0);
 }
@@ -150,17 +150,17 @@ TEST(HostSimulation, Frequencies)
     EXPECT_EQ(simulation.frequency(1), 14074000u);
     EXPECT_EQ(simulation.frequency(2), 3573000u);
     EXPECT_EQ(simulation.frequency(3), 10136000u);
-    EXPECT_EQ(simulation.reply({Command::Frequency, 0}, 0.0), QByteArray("FX0000007074000;"));
+    EXPECT_EQ(simulation.reply({Command::Frequency, 0}, 0.0), "FX0000007074000;");
     simulation.setFrequency(3, 21074000);
-    EXPECT_EQ(simulation.reply({Command::Frequency, 3}, 0.0), QByteArray("FX0300021074000;"));
+    EXPECT_EQ(simulation.reply({Command::Frequency, 3}, 0.0), "FX0300021074000;");
 }
 
 TEST(HostSimulation, DriftingRepliesAreWellFormed)
 {
     HostSimulation simulation(5);
     for (int i = 0; i < 1000; ++i) {
-        const QByteArray reply = simulation.reply({Command::Level, i % 4}, i * 0.1);
-        ASSERT_TRUE(isWellFormedReply(reply)) << reply.constData();
+        const std::string reply = simulation.reply({Command::Level, i % 4}, i * 0.1);
+        ASSERT_TRUE(isWellFormedReply(reply)) << reply;
     }
 }
 

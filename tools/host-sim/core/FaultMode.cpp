@@ -22,10 +22,10 @@ constexpr std::array<std::pair<FaultMode, const char *>, 10> kNames{{
 
 } // namespace
 
-std::optional<FaultMode> parseFaultMode(QStringView name)
+std::optional<FaultMode> parseFaultMode(std::string_view name)
 {
     for (const auto &[mode, text] : kNames)
-        if (name == QLatin1String(text))
+        if (name == text)
             return mode;
     return std::nullopt;
 }
@@ -36,21 +36,21 @@ bool isFlood(FaultMode mode)
         || mode == FaultMode::FloodGarbage;
 }
 
-QString faultModeName(FaultMode mode)
+std::string faultModeName(FaultMode mode)
 {
     for (const auto &[m, text] : kNames)
         if (m == mode)
-            return QString::fromLatin1(text);
-    return QStringLiteral("none");
+            return text;
+    return "none";
 }
 
-QString faultModeNames()
+std::string faultModeNames()
 {
-    QString names;
+    std::string names;
     for (const auto &[mode, text] : kNames) {
-        if (!names.isEmpty())
-            names += QStringLiteral(", ");
-        names += QString::fromLatin1(text);
+        if (!names.empty())
+            names += ", ";
+        names += text;
     }
     return names;
 }

@@ -7,11 +7,10 @@
 //   level:     sign, 8 digits, '.', 1 digit, e.g. "RX00-00000073.5;" (non-negative: '+')
 //   frequency: 11 digits, hertz, e.g. "FX0000007074000;"
 
-#include <QByteArray>
-#include <QByteArrayView>
-
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace obrin {
 
@@ -32,22 +31,22 @@ struct Request {
 
 // The level as the 11-character value: rounded to one decimal (halves away from zero), sign
 // first ('-' or '+', '+' also for zero), zero-padded. Clamped to +-99999999.9; NaN gives zero.
-QByteArray formatLevelValue(double dbm);
+std::string formatLevelValue(double dbm);
 
 // The frequency as the 11-digit zero-padded value; clamped to 99999999999.
-QByteArray formatFrequencyValue(std::uint64_t hertz);
+std::string formatFrequencyValue(std::uint64_t hertz);
 
 // Whole replies (16 bytes). The receiver is 0..3 and is written as one digit.
-QByteArray formatLevelReply(int receiver, double dbm);
-QByteArray formatFrequencyReply(int receiver, std::uint64_t hertz);
+std::string formatLevelReply(int receiver, double dbm);
+std::string formatFrequencyReply(int receiver, std::uint64_t hertz);
 
 // The request text, e.g. "FX03;" (handy for tests and clients).
-QByteArray formatRequest(const Request &request);
+std::string formatRequest(const Request &request);
 
 // Parses the text of one request without its ';' (exactly 4 bytes, e.g. "RX00").
-std::optional<Request> parseRequestBody(QByteArrayView body);
+std::optional<Request> parseRequestBody(std::string_view body);
 
 // True if the bytes are exactly one well-formed reply (16 bytes, as formatted above).
-bool isWellFormedReply(QByteArrayView bytes);
+bool isWellFormedReply(std::string_view bytes);
 
 } // namespace obrin

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 using namespace obrin;
 
 namespace {
 
-const QByteArray kReply("RX00-00000073.5;");
+const std::string kReply("RX00-00000073.5;");
 
 TEST(GarbageMaker, MixesInNonReplyBytesEveryFewReplies)
 {
@@ -18,7 +20,7 @@ TEST(GarbageMaker, MixesInNonReplyBytesEveryFewReplies)
     int dressed = 0;
     std::set<GarbageMaker::Kind> kinds;
     for (int i = 0; i < 300; ++i) {
-        const QByteArray out = maker.dress(kReply);
+        const std::string out = maker.dress(kReply);
         kinds.insert(maker.lastKind());
         if (maker.lastKind() == GarbageMaker::Kind::Clean) {
             EXPECT_EQ(out, kReply);
@@ -38,34 +40,34 @@ TEST(GarbageMaker, KindsLookAsDocumented)
     GarbageMaker maker(3);
     bool sawNul = false;
     for (int i = 0; i < 500; ++i) {
-        const QByteArray out = maker.dress(kReply);
+        const std::string out = maker.dress(kReply);
         switch (maker.lastKind()) {
         case GarbageMaker::Kind::Before:
-            EXPECT_TRUE(out.endsWith(kReply));
+            EXPECT_TRUE(out.ends_with(kReply));
             EXPECT_GT(out.size(), kReply.size());
             break;
         case GarbageMaker::Kind::After:
-            EXPECT_TRUE(out.startsWith(kReply));
+            EXPECT_TRUE(out.starts_with(kReply));
             EXPECT_GT(out.size(), kReply.size());
             break;
         case GarbageMaker::Kind::LowerCase:
-            EXPECT_EQ(out, QByteArray("rx00-00000073.5;"));
+            EXPECT_EQ(out, "rx00-00000073.5;");
             break;
         case GarbageMaker::Kind::WrongLength:
             EXPECT_NE(out.size(), kReply.size());
-            EXPECT_TRUE(out.startsWith("RX00"));
-            EXPECT_TRUE(out.endsWith(';'));
+            EXPECT_TRUE(out.starts_with("RX00"));
+            EXPECT_TRUE(out.ends_with(';'));
             break;
         case GarbageMaker::Kind::StraySemicolons:
-            EXPECT_EQ(out.count(';'), out.size());
+            EXPECT_EQ(std::count(out.begin(), out.end(), ';'), std::ssize(out));
             break;
         case GarbageMaker::Kind::Instead:
-            EXPECT_FALSE(out.contains(kReply));
+            EXPECT_EQ(out.find(kReply), std::string::npos);
             break;
         case GarbageMaker::Kind::Clean:
             break;
         }
-        sawNul = sawNul || out.contains('\0');
+        sawNul = sawNul || out.find('\0') != std::string::npos;
     }
     EXPECT_TRUE(sawNul);
 }
@@ -75,9 +77,9 @@ TEST(GarbageMaker, DeterministicWithASeed)
     GarbageMaker a(9);
     GarbageMaker b(9);
     GarbageMaker c(10);
-    QByteArray outA;
-    QByteArray outB;
-    QByteArray outC;
+    std::string outA;
+    std::string outB;
+    std::string outC;
     for (int i = 0; i < 50; ++i) {
         outA += a.dress(kReply);
         outB += b.dress(kReply);

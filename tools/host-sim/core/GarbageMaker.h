@@ -10,9 +10,8 @@
 
 #include "Random.h"
 
-#include <QByteArray>
-
 #include <cstdint>
+#include <string>
 
 namespace obrin {
 
@@ -27,13 +26,13 @@ public:
     }
 
     // The bytes to write for one reply.
-    QByteArray dress(const QByteArray &reply);
+    std::string dress(const std::string &reply);
 
     // The kind chosen by the latest dress().
     Kind lastKind() const { return m_lastKind; }
 
 private:
-    QByteArray randomBytes(int minimum, int maximum);
+    std::string randomBytes(int minimum, int maximum);
 
     Random m_random;
     int m_cleanInARow = 0;

@@ -12,14 +12,13 @@ char commandLetter(Command command)
     return command == Command::Level ? 'R' : 'F';
 }
 
-QByteArray header(Command command, int receiver)
+std::string header(Command command, int receiver)
 {
-    QByteArray text;
+    std::string text;
     text.reserve(kReplyLength);
-    text.append(commandLetter(command));
-    text.append('X');
-    text.append('0');
-    text.append(static_cast<char>('0' + (receiver < 0 ? 0 : receiver > 9 ? 9 : receiver)));
+    text += commandLetter(command);
+    text += "X0";
+    text += static_cast<char>('0' + (receiver < 0 ? 0 : receiver > 9 ? 9 : receiver));
     return text;
 }
 
@@ -30,7 +29,7 @@ bool isDigit(char c)
 
 } // namespace
 
-QByteArray formatLevelValue(double dbm)
+std::string formatLevelValue(double dbm)
 {
     if (std::isnan(dbm))
         dbm = 0.0;
@@ -43,34 +42,34 @@ QByteArray formatLevelValue(double dbm)
     const long long magnitude = tenths < 0 ? -tenths : tenths;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%c%08lld.%lld", sign, magnitude / 10, magnitude % 10);
-    return QByteArray(buffer);
+    return buffer;
 }
 
-QByteArray formatFrequencyValue(std::uint64_t hertz)
+std::string formatFrequencyValue(std::uint64_t hertz)
 {
     if (hertz > kMaxFrequency)
         hertz = kMaxFrequency;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%011llu", static_cast<unsigned long long>(hertz));
-    return QByteArray(buffer);
+    return buffer;
 }
 
-QByteArray formatLevelReply(int receiver, double dbm)
+std::string formatLevelReply(int receiver, double dbm)
 {
     return header(Command::Level, receiver) + formatLevelValue(dbm) + ';';
 }
 
-QByteArray formatFrequencyReply(int receiver, std::uint64_t hertz)
+std::string formatFrequencyReply(int receiver, std::uint64_t hertz)
 {
     return header(Command::Frequency, receiver) + formatFrequencyValue(hertz) + ';';
 }
 
-QByteArray formatRequest(const Request &request)
+std::string formatRequest(const Request &request)
 {
     return header(request.command, request.receiver) + ';';
 }
 
-std::optional<Request> parseRequestBody(QByteArrayView body)
+std::optional<Request> parseRequestBody(std::string_view body)
 {
     if (body.size() != 4 || body[1] != 'X' || body[2] != '0')
         return std::nullopt;
@@ -87,12 +86,12 @@ std::optional<Request> parseRequestBody(QByteArrayView body)
     return request;
 }
 
-bool isWellFormedReply(QByteArrayView bytes)
+bool isWellFormedReply(std::string_view bytes)
 {
     if (bytes.size() != kReplyLength || bytes[1] != 'X' || bytes[2] != '0' || !isDigit(bytes[3])
         || bytes[15] != ';')
         return false;
-    const QByteArrayView value = bytes.sliced(4, kValueLength);
+    const std::string_view value = bytes.substr(4, kValueLength);
     if (bytes[0] == 'F') {
         for (char c : value)
             if (!isDigit(c))

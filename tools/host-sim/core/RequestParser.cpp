@@ -2,25 +2,25 @@
 
 namespace obrin {
 
-QList<Request> RequestParser::feed(QByteArrayView bytes)
+std::vector<Request> RequestParser::feed(std::string_view bytes)
 {
-    QList<Request> requests;
+    std::vector<Request> requests;
     for (const char c : bytes) {
         if (c == ';') {
             const std::optional<Request> request =
                 m_discarding ? std::nullopt : parseRequestBody(m_pending);
             if (request)
-                requests.append(*request);
+                requests.push_back(*request);
             else
                 ++m_ignored;
             m_pending.clear();
             m_discarding = false;
         } else if (!m_discarding) {
-            if (m_pending.size() >= kMaxPending) {
+            if (pendingSize() >= kMaxPending) {
                 m_pending.clear();
                 m_discarding = true;
             } else {
-                m_pending.append(c);
+                m_pending += c;
             }
         }
     }

@@ -5,12 +5,11 @@
 #include "LevelModel.h"
 #include "ReplyFormat.h"
 
-#include <QByteArray>
-#include <QElapsedTimer>
-
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace obrin {
 
@@ -39,8 +38,8 @@ public:
     void setFixedLevel(std::optional<double> dbm) { m_fixedLevel = dbm; }
 
     // The reply to a request at a given time / now.
-    QByteArray reply(const Request &request, double seconds);
-    QByteArray reply(const Request &request) { return reply(request, elapsedSeconds()); }
+    std::string reply(const Request &request, double seconds);
+    std::string reply(const Request &request) { return reply(request, elapsedSeconds()); }
 
     // Seconds since the simulation was made.
     double elapsedSeconds() const;
@@ -52,7 +51,7 @@ private:
     std::array<LevelModel, kReceiverCount> m_models;
     std::array<std::uint64_t, kReceiverCount> m_frequencies;
     std::optional<double> m_fixedLevel;
-    QElapsedTimer m_clock;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 } // namespace obrin

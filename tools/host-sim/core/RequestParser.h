@@ -6,28 +6,30 @@
 
 #include "ReplyFormat.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QList>
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace obrin {
 
 class RequestParser
 {
 public:
-    static constexpr qsizetype kMaxPending = 64;
+    static constexpr std::ptrdiff_t kMaxPending = 64;
 
     // Feeds received bytes; returns the complete, well-formed requests they finish, in order.
-    QList<Request> feed(QByteArrayView bytes);
+    std::vector<Request> feed(std::string_view bytes);
 
     // Bytes waiting for their ';' (never more than kMaxPending).
-    qsizetype pendingSize() const { return m_pending.size(); }
+    std::ptrdiff_t pendingSize() const { return std::ssize(m_pending); }
 
     // Number of pieces ignored so far (malformed or over-long).
     int ignoredCount() const { return m_ignored; }
 
 private:
-    QByteArray m_pending;
+    std::string m_pending;
     bool m_discarding = false;
     int m_ignored = 0;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // The ways the simulated host can misbehave on its TCP link.
 
-#include <QString>
-#include <QStringView>
-
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace obrin {
 
@@ -26,10 +25,10 @@ enum class FaultMode {
 
 bool isFlood(FaultMode mode);
 
-std::optional<FaultMode> parseFaultMode(QStringView name);
-QString faultModeName(FaultMode mode);
+std::optional<FaultMode> parseFaultMode(std::string_view name);
+std::string faultModeName(FaultMode mode);
 
 // "none, split, coalesced, garbage, silent, drop, slow, flood-replies, ..."
-QString faultModeNames();
+std::string faultModeNames();
 
 } // namespace obrin

@@ -1,94 +1,111 @@
 #include "HostOptions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace obrin {
 
 namespace {
 
-const QStringList kFlagOptions{QStringLiteral("--hidden"), QStringLiteral("--headless"),
-                               QStringLiteral("--stdin-control")};
-const QStringList kValueOptions{
-    QStringLiteral("--title"),     QStringLiteral("--geometry"),  QStringLiteral("--address"),
-    QStringLiteral("--port"),      QStringLiteral("--seed"),      QStringLiteral("--level"),
-    QStringLiteral("--frequency"), QStringLiteral("--fault"),     QStringLiteral("--drop-after"),
-    QStringLiteral("--delay"),     QStringLiteral("--flood-rate")};
+constexpr std::array<std::string_view, 3> kFlagOptions{"--hidden", "--headless", "--stdin-control"};
+constexpr std::array<std::string_view, 11> kValueOptions{
+    "--title",     "--geometry", "--address",    "--port",  "--seed",      "--level",
+    "--frequency", "--fault",    "--drop-after", "--delay", "--flood-rate"};
 
-std::optional<QRect> parseGeometry(const QString &text)
+bool contains(const auto &names, std::string_view name)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Decimal digits only, the whole text: no sign, no blanks.
+std::optional<std::uint64_t> parseUnsigned(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.front() == '+' || text.front() == '-')
         return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<dialora::Rect> parseGeometry(std::string_view text)
+{
     int values[4];
+    std::size_t start = 0;
     for (int i = 0; i < 4; ++i) {
-        const std::optional<int> value =
-            parseBoundedInt(parts[i].trimmed(), i < 2 ? -100000 : 1, 100000);
+        const std::size_t comma = text.find(',', start);
+        if ((i < 3) != (comma != std::string_view::npos))
+            return std::nullopt;
+        const std::optional<int> value = parseBoundedInt(trimmed(text.substr(start, comma - start)),
+                                                         i < 2 ? -100000 : 1, 100000);
         if (!value)
             return std::nullopt;
         values[i] = *value;
+        start = comma + 1;
     }
-    return QRect(values[0], values[1], values[2], values[3]);
+    return dialora::Rect{values[0], values[1], values[2], values[3]};
 }
 
-QString applyValue(HostOptions &options, const QString &name, const QString &value)
+std::string applyValue(HostOptions &options, std::string_view name, const std::string &value)
 {
-    const auto bad = [&](const QString &what) {
-        return QStringLiteral("%1 needs %2, not '%3'").arg(name, what, value);
+    const auto bad = [&](std::string_view what) {
+        return std::string(name) + " needs " + std::string(what) + ", not '" + value + "'";
     };
-    if (name == QLatin1String("--title")) {
-        if (value.isEmpty())
-            return QStringLiteral("--title needs a non-empty text");
+    if (name == "--title") {
+        if (value.empty())
+            return "--title needs a non-empty text";
         options.title = value;
-    } else if (name == QLatin1String("--geometry")) {
-        const std::optional<QRect> geometry = parseGeometry(value);
+    } else if (name == "--geometry") {
+        const std::optional<dialora::Rect> geometry = parseGeometry(value);
         if (!geometry)
-            return bad(QStringLiteral("X,Y,W,H with a width and height of at least 1"));
+            return bad("X,Y,W,H with a width and height of at least 1");
         options.geometry = geometry;
-    } else if (name == QLatin1String("--address")) {
-        QHostAddress address;
-        if (value.isEmpty() || !address.setAddress(value))
-            return bad(QStringLiteral("an IP address such as 127.0.0.1"));
-        options.address = address;
-    } else if (name == QLatin1String("--port")) {
+    } else if (name == "--address") {
+        const std::optional<HostAddress> address = parseHostAddress(value);
+        if (!address)
+            return bad("an IP address such as 127.0.0.1");
+        options.address = *address;
+    } else if (name == "--port") {
         const std::optional<int> port = parseBoundedInt(value, 0, 65535);
         if (!port)
-            return bad(QStringLiteral("a port number 0..65535"));
-        options.port = static_cast<quint16>(*port);
-    } else if (name == QLatin1String("--seed")) {
-        bool ok = false;
-        const qulonglong seed = value.toULongLong(&ok, 10);
-        if (!ok || value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-')))
-            return bad(QStringLiteral("an unsigned integer"));
+            return bad("a port number 0..65535");
+        options.port = static_cast<std::uint16_t>(*port);
+    } else if (name == "--seed") {
+        const std::optional<std::uint64_t> seed = parseUnsigned(value);
+        if (!seed)
+            return bad("an unsigned integer");
         options.seed = seed;
-    } else if (name == QLatin1String("--level")) {
+    } else if (name == "--level") {
         const std::optional<double> level = parseLevelValue(value);
         if (!level)
-            return bad(QStringLiteral("a level in dBm such as -73.5"));
+            return bad("a level in dBm such as -73.5");
         options.level = level;
-    } else if (name == QLatin1String("--frequency")) {
+    } else if (name == "--frequency") {
         const auto assignment = parseFrequencyAssignment(value);
         if (!assignment)
-            return bad(QStringLiteral("HZ or RX=HZ (RX 1..4, HZ 0..99999999999)"));
-        options.frequencies[assignment->first] = assignment->second;
-    } else if (name == QLatin1String("--fault")) {
+            return bad("HZ or RX=HZ (RX 1..4, HZ 0..99999999999)");
+        options.frequencies[static_cast<std::size_t>(assignment->first)] = assignment->second;
+    } else if (name == "--fault") {
         const std::optional<FaultMode> mode = parseFaultMode(value);
         if (!mode)
-            return bad(QStringLiteral("one of ") + faultModeNames());
+            return bad("one of " + faultModeNames());
         options.fault = *mode;
-    } else if (name == QLatin1String("--drop-after")) {
+    } else if (name == "--drop-after") {
         const std::optional<int> count = parseBoundedInt(value, 0, 1000000000);
         if (!count)
-            return bad(QStringLiteral("a count of replies 0..1000000000"));
+            return bad("a count of replies 0..1000000000");
         options.dropAfter = *count;
-    } else if (name == QLatin1String("--delay")) {
+    } else if (name == "--delay") {
         const std::optional<int> delay = parseBoundedInt(value, 0, 600000);
         if (!delay)
-            return bad(QStringLiteral("milliseconds 0..600000"));
+            return bad("milliseconds 0..600000");
         options.delayMs = *delay;
-    } else if (name == QLatin1String("--flood-rate")) {
+    } else if (name == "--flood-rate") {
         const std::optional<int> rate = parseBoundedInt(value, 1, 1000);
         if (!rate)
-            return bad(QStringLiteral("megabytes per second 1..1000"));
+            return bad("megabytes per second 1..1000");
         options.floodRate = *rate;
     }
     return {};
@@ -96,45 +113,60 @@ QString applyValue(HostOptions &options, const QString &name, const QString &val
 
 } // namespace
 
-std::optional<int> parseBoundedInt(const QString &text, int minimum, int maximum)
+std::string_view trimmed(std::string_view text)
 {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok, 10);
-    if (!ok || text.startsWith(QLatin1Char('+')) || value < minimum || value > maximum)
+    constexpr std::string_view kBlanks = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::optional<int> parseBoundedInt(std::string_view text, int minimum, int maximum)
+{
+    long long value = 0;
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum
+        || value > maximum)
         return std::nullopt;
     return static_cast<int>(value);
 }
 
-std::optional<double> parseLevelValue(const QString &text)
+std::optional<double> parseLevelValue(std::string_view text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > kMaxLevelMagnitude)
+    text = trimmed(text);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()
+        || !std::isfinite(value) || std::fabs(value) > kMaxLevelMagnitude)
         return std::nullopt;
     return value;
 }
 
-std::optional<std::uint64_t> parseHertz(const QString &text)
+std::optional<std::uint64_t> parseHertz(std::string_view text)
 {
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok, 10);
-    if (!ok || text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))
-        || value > kMaxFrequency)
+    const std::optional<std::uint64_t> value = parseUnsigned(text);
+    if (!value || *value > kMaxFrequency)
         return std::nullopt;
     return value;
 }
 
-std::optional<std::pair<int, std::uint64_t>> parseFrequencyAssignment(const QString &text)
+std::optional<std::pair<int, std::uint64_t>> parseFrequencyAssignment(std::string_view text)
 {
     int receiver = 0;
-    QString hertzText = text;
-    const qsizetype equals = text.indexOf(QLatin1Char('='));
-    if (equals >= 0) {
-        const std::optional<int> number = parseBoundedInt(text.left(equals), 1, kReceiverCount);
+    std::string_view hertzText = text;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string_view::npos) {
+        const std::optional<int> number =
+            parseBoundedInt(text.substr(0, equals), 1, kReceiverCount);
         if (!number)
             return std::nullopt;
         receiver = *number - 1;
-        hertzText = text.mid(equals + 1);
+        hertzText = text.substr(equals + 1);
     }
     const std::optional<std::uint64_t> hertz = parseHertz(hertzText);
     if (!hertz)
@@ -142,73 +174,73 @@ std::optional<std::pair<int, std::uint64_t>> parseFrequencyAssignment(const QStr
     return std::make_pair(receiver, *hertz);
 }
 
-QString endpointText(const QHostAddress &address, quint16 port)
+std::string endpointText(const HostAddress &address, std::uint16_t port)
 {
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-        : address.toString();
-    return host + QLatin1Char(':') + QString::number(port);
+    const std::string host = address.family == HostAddress::Family::IPv6
+        ? "[" + hostAddressText(address) + "]"
+        : hostAddressText(address);
+    return host + ":" + std::to_string(port);
 }
 
-OptionsResult parseHostOptions(const QStringList &arguments)
+OptionsResult parseHostOptions(const std::vector<std::string> &arguments)
 {
     OptionsResult result;
-    for (const QString &argument : arguments)
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+    for (const std::string &argument : arguments)
+        if (argument == "--help" || argument == "-h") {
             result.status = OptionsResult::Status::Help;
             return result;
         }
 
-    const auto fail = [&](const QString &message) {
+    const auto fail = [&](const std::string &message) {
         result.status = OptionsResult::Status::Error;
         result.error = message;
         return result;
     };
 
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        QString name = argument;
-        std::optional<QString> inlineValue;
-        if (argument.startsWith(QLatin1String("--"))) {
-            const qsizetype equals = argument.indexOf(QLatin1Char('='));
-            if (equals > 0) {
-                name = argument.left(equals);
-                inlineValue = argument.mid(equals + 1);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        std::string name = argument;
+        std::optional<std::string> inlineValue;
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            if (equals != std::string::npos && equals > 0) {
+                name = argument.substr(0, equals);
+                inlineValue = argument.substr(equals + 1);
             }
         }
-        if (kFlagOptions.contains(name)) {
+        if (contains(kFlagOptions, name)) {
             if (inlineValue)
-                return fail(QStringLiteral("%1 takes no value").arg(name));
-            if (name == QLatin1String("--hidden"))
+                return fail(name + " takes no value");
+            if (name == "--hidden")
                 result.options.hidden = true;
-            else if (name == QLatin1String("--headless"))
+            else if (name == "--headless")
                 result.options.headless = true;
             else
                 result.options.stdinControl = true;
-        } else if (kValueOptions.contains(name)) {
-            QString value;
+        } else if (contains(kValueOptions, name)) {
+            std::string value;
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                return fail(QStringLiteral("%1 needs a value").arg(name));
+                return fail(name + " needs a value");
             }
-            const QString error = applyValue(result.options, name, value);
-            if (!error.isEmpty())
+            const std::string error = applyValue(result.options, name, value);
+            if (!error.empty())
                 return fail(error);
-        } else if (argument.startsWith(QLatin1Char('-'))) {
-            return fail(QStringLiteral("unknown option '%1'").arg(argument));
+        } else if (argument.starts_with('-')) {
+            return fail("unknown option '" + argument + "'");
         } else {
-            return fail(QStringLiteral("unexpected argument '%1'").arg(argument));
+            return fail("unexpected argument '" + argument + "'");
         }
     }
     return result;
 }
 
-QString hostHelpText()
+std::string hostHelpText()
 {
-    return QStringLiteral(R"(Usage: ObrinRGX [OPTION]...
+    return R"(Usage: ObrinRGX [OPTION]...
 A stand-in for the host program Obrin RGX, for demos and tests of the Dialora meter.
 It shows a window titled "Obrin RGX" with the simulated receivers 1-4 and serves the
 meter's TCP protocol:
@@ -232,7 +264,7 @@ Options (a value follows as the next argument or after '=', e.g. --port=7000):
                      (default size 480x300, position chosen by the window manager)
   --hidden           do not show the window (the process runs without a visible window)
   --headless         no window and no display at all: only the TCP server
-                     (runs on QCoreApplication; implies --hidden)
+                     (implies --hidden)
   --seed N           seed of the drifting levels (unsigned integer); the same seed gives
                      the same level at the same time since start. Default: random
   --level DBM        fix every receiver's level at DBM (no drift), e.g. --level -73.5
@@ -276,10 +308,10 @@ Options (a value follows as the next argument or after '=', e.g. --port=7000):
      End of input only stops the reading; the program goes on.
   -h, --help         show this help and exit
 
-Without --headless it needs an X display (DISPLAY); the Qt platform is xcb unless
-QT_QPA_PLATFORM is set. Exit codes: 0 normal end, 1 no display or the port cannot be
+On Linux, without --headless it needs an X display (DISPLAY); the Qt platform is xcb
+unless QT_QPA_PLATFORM is set. Exit codes: 0 normal end, 1 no display or the port cannot be
 bound, 2 bad command line.
-)");
+)";
 }
 
 } // namespace obrin

@@ -1,25 +1,39 @@
 #include "GarbageMaker.h"
 
+#include <algorithm>
+
 namespace obrin {
 
-QByteArray GarbageMaker::randomBytes(int minimum, int maximum)
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
+} // namespace
+
+std::string GarbageMaker::randomBytes(int minimum, int maximum)
 {
     static constexpr char kAlphabet[] = {'\0', '\0', ';',  ';',    'R',    'X',   'F', 'r',
                                          'x',  'f',  '0',  '1',    '7',    '9',   '-', '.',
                                          ' ',  '\n', '\r', '\x7f', '\xff', '\x80'};
     const int count = m_random.between(minimum, maximum);
-    QByteArray bytes;
-    bytes.reserve(count);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (m_random.chance(0.3))
-            bytes.append(static_cast<char>(m_random.between(0, 255)));
+            bytes += static_cast<char>(m_random.between(0, 255));
         else
-            bytes.append(kAlphabet[m_random.between(0, int(sizeof kAlphabet) - 1)]);
+            bytes += kAlphabet[m_random.between(0, int(sizeof kAlphabet) - 1)];
     }
     return bytes;
 }
 
-QByteArray GarbageMaker::dress(const QByteArray &reply)
+std::string GarbageMaker::dress(const std::string &reply)
 {
     Kind kind = Kind::Clean;
     if (m_cleanInARow >= 2 || m_random.chance(0.6))
@@ -37,17 +51,17 @@ QByteArray GarbageMaker::dress(const QByteArray &reply)
     case Kind::Instead:
         return randomBytes(1, 24);
     case Kind::LowerCase:
-        return reply.toLower();
+        return lowerCase(reply);
     case Kind::WrongLength: {
-        QByteArray wrong = reply;
+        std::string wrong = reply;
         if (wrong.size() > 8 && m_random.chance(0.5))
-            wrong.remove(4, m_random.between(1, 4)); // too short
+            wrong.erase(4, static_cast<std::size_t>(m_random.between(1, 4))); // too short
         else
-            wrong.insert(4, QByteArray(m_random.between(1, 4), '0')); // too long
+            wrong.insert(4, static_cast<std::size_t>(m_random.between(1, 4)), '0'); // too long
         return wrong;
     }
     case Kind::StraySemicolons:
-        return QByteArray(m_random.between(1, 3), ';');
+        return std::string(static_cast<std::size_t>(m_random.between(1, 3)), ';');
     }
     return reply;
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
 
 using namespace obrin;
 
@@ -20,9 +23,9 @@ class LevelValueTest : public ::testing::TestWithParam<LevelCase>
 TEST_P(LevelValueTest, FormatsElevenCharacters)
 {
     const LevelCase &c = GetParam();
-    const QByteArray value = formatLevelValue(c.dbm);
-    EXPECT_EQ(value, QByteArray(c.value)) << "for " << c.dbm;
-    EXPECT_EQ(value.size(), kValueLength);
+    const std::string value = formatLevelValue(c.dbm);
+    EXPECT_EQ(value, c.value) << "for " << c.dbm;
+    EXPECT_EQ(std::ssize(value), kValueLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +53,7 @@ class FrequencyValueTest : public ::testing::TestWithParam<FrequencyCase>
 TEST_P(FrequencyValueTest, FormatsElevenDigits)
 {
     const FrequencyCase &c = GetParam();
-    EXPECT_EQ(formatFrequencyValue(c.hertz), QByteArray(c.value));
+    EXPECT_EQ(formatFrequencyValue(c.hertz), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrequencyValueTest,
@@ -76,10 +79,10 @@ class ReplyTextTest : public ::testing::TestWithParam<ReplyCase>
 TEST_P(ReplyTextTest, IsFifteenCharactersAndSemicolon)
 {
     const ReplyCase &c = GetParam();
-    const QByteArray reply =
+    const std::string reply =
         c.level ? formatLevelReply(c.receiver, c.dbm) : formatFrequencyReply(c.receiver, c.hertz);
-    EXPECT_EQ(reply, QByteArray(c.reply));
-    EXPECT_EQ(reply.size(), kReplyLength);
+    EXPECT_EQ(reply, c.reply);
+    EXPECT_EQ(std::ssize(reply), kReplyLength);
     EXPECT_EQ(reply.back(), ';');
     EXPECT_TRUE(isWellFormedReply(reply));
 }
@@ -97,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplyTextTest,
 
 TEST(ReplyFormat, RequestText)
 {
-    EXPECT_EQ(formatRequest({Command::Level, 0}), QByteArray("RX00;"));
-    EXPECT_EQ(formatRequest({Command::Frequency, 3}), QByteArray("FX03;"));
+    EXPECT_EQ(formatRequest({Command::Level, 0}), "RX00;");
+    EXPECT_EQ(formatRequest({Command::Frequency, 3}), "FX03;");
 }
 
 struct BodyCase {
@@ -115,7 +118,8 @@ class RequestBodyTest : public ::testing::TestWithParam<BodyCase>
 TEST_P(RequestBodyTest, Parses)
 {
     const BodyCase &c = GetParam();
-    const std::optional<Request> request = parseRequestBody(QByteArrayView(c.body, c.size));
+    const std::optional<Request> request =
+        parseRequestBody(std::string_view(c.body, static_cast<std::size_t>(c.size)));
     ASSERT_EQ(request.has_value(), c.valid) << c.body;
     if (c.valid) {
         EXPECT_EQ(request->command, c.command);

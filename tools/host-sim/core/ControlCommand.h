@@ -5,9 +5,9 @@
 
 #include "FaultMode.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace obrin {
 
@@ -31,11 +31,11 @@ struct ControlCommand {
     double level = 0.0;
     int receiver = 0; // 0..3
     std::uint64_t hertz = 0;
-    int number = 0; // delay or drop-after
-    QString error;  // for Kind::Error
+    int number = 0;    // delay or drop-after
+    std::string error; // for Kind::Error
 };
 
 // Parses one line (surrounding white space ignored; an empty line gives Kind::Empty).
-ControlCommand parseControlCommand(const QString &line);
+ControlCommand parseControlCommand(std::string_view line);
 
 } // namespace obrin
