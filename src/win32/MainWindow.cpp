@@ -2,6 +2,7 @@
 
 #include "gauge/SMeterFace.h"
 #include "numeric/Convert.h"
+#include "win32/EscapedErrors.h"
 #include "win32/GdiplusGdip.h"
 #include "win32/WideText.h"
 
@@ -96,6 +97,7 @@ MainWindow::MainWindow(DesktopServices &services, LinkSocket &socket, const Sett
 
 MainWindow::~MainWindow()
 {
+    SetEscapedErrorReport({});
     m_controller.reset();
     if (m_window)
         DestroyWindow(m_window);
@@ -109,6 +111,7 @@ void MainWindow::start()
     buildMenu();
     ApplySMeterFace(m_gauge);
     m_gauge.attach(m_window);
+    SetEscapedErrorReport([this](const std::exception_ptr &error) { reportError(error); });
     m_controller.emplace(*this, m_gauge, m_socket, m_services, m_store, m_programFolder);
     m_controller->start();
 }
@@ -178,7 +181,7 @@ LRESULT CALLBACK MainWindow::windowProcedure(HWND window, UINT message, WPARAM w
     auto *self = reinterpret_cast<MainWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self || !self->m_controller)
         return DefWindowProcW(window, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
+    return Guarded([&] { return self->handleMessage(message, wParam, lParam); }, LRESULT(0));
 }
 
 LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 #include "win32/Win32ClientSocket.h"
 
 #include "numeric/Convert.h"
+#include "win32/EscapedErrors.h"
 #include "win32/WideText.h"
 
 #include <ws2tcpip.h>
@@ -176,7 +177,7 @@ LRESULT CALLBACK Win32ClientSocket::windowProc(HWND window, UINT message, WPARAM
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
     }
     auto *owner = reinterpret_cast<Win32ClientSocket *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (owner && owner->handleMessage(message, wParam, lParam))
+    if (owner && Guarded([&] { return owner->handleMessage(message, wParam, lParam); }, true))
         return 0;
     return DefWindowProcW(window, message, wParam, lParam);
 }
