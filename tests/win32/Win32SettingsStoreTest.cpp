@@ -3,12 +3,16 @@
 
 #include "TemporaryFolder.h"
 #include "win32/SystemHandle.h"
+#include "win32/UserAccount.h"
 #include "win32/WideText.h"
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -169,6 +173,80 @@ TEST_F(Win32SettingsStoreTest, PlainFoldersAndFilesAreSafe)
     EXPECT_EQ(m_store.UnsafeReason(m_folder, m_file), "") << "nothing exists yet";
     writeOldFile("old");
     EXPECT_EQ(m_store.UnsafeReason(m_folder, m_file), "");
+}
+
+// Who `place`'s permissions let in, as sorted security identifiers. Wine keeps a file's
+// permissions as its Unix mode bits, so the rights themselves differ from Windows; who has
+// them is the same.
+std::vector<std::wstring> trusteesOf(const std::string &place)
+{
+    PACL permissions = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(systemPath(place).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &permissions, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return {L"unreadable"};
+    std::vector<std::wstring> trustees;
+    for (DWORD index = 0; permissions && index < permissions->AceCount; ++index) {
+        void *entry = nullptr;
+        LPWSTR sid = nullptr;
+        if (GetAce(permissions, index, &entry)
+            && static_cast<ACE_HEADER *>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE
+            && ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE *>(entry)->SidStart, &sid))
+            trustees.push_back(sid);
+        LocalFree(sid);
+    }
+    LocalFree(descriptor);
+    std::sort(trustees.begin(), trustees.end());
+    return trustees;
+}
+
+bool setPermissions(const std::string &place, const std::wstring &text)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return false;
+    const bool set =
+        SetFileSecurityW(systemPath(place).c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    return set;
+}
+
+constexpr wchar_t kSystem[] = L"S-1-5-18";
+constexpr wchar_t kEveryone[] = L"S-1-1-0";
+
+std::vector<std::wstring> sorted(std::vector<std::wstring> trustees)
+{
+    std::sort(trustees.begin(), trustees.end());
+    return trustees;
+}
+
+TEST_F(Win32SettingsStoreTest, NewFoldersAndFilesAreTheUsersAloneAndOldFilesKeepTheirs)
+{
+    const std::wstring user = CurrentUserSidText();
+    ASSERT_FALSE(user.empty());
+    const std::vector<std::wstring> userAlone = sorted({user, kSystem});
+    m_store.CreatePrivateFolder(m_folder);
+    for (const std::string &folder : {m_appData + "/Tarvik", m_folder})
+        EXPECT_EQ(trusteesOf(folder), userAlone) << folder;
+    m_store.ReplaceFile(m_file, "new");
+    EXPECT_EQ(trusteesOf(m_file), userAlone);
+
+    // An old file shared with everyone stays so; one for the user alone stays that.
+    struct Case {
+        std::wstring permissions;
+        bool everyone;
+    };
+    for (const Case &c : {Case{L"D:P(A;;FA;;;" + user + L")(A;;FR;;;WD)", true},
+                          Case{L"D:P(A;;FA;;;" + user + L")(A;;FA;;;SY)", false}}) {
+        ASSERT_TRUE(setPermissions(m_file, c.permissions));
+        const std::vector<std::wstring> before = trusteesOf(m_file);
+        ASSERT_EQ(std::count(before.begin(), before.end(), kEveryone), c.everyone);
+        m_store.ReplaceFile(m_file, "newer");
+        EXPECT_EQ(trusteesOf(m_file), before) << c.permissions;
+    }
+    EXPECT_EQ(m_store.ReadFile(m_file), "newer");
 }
 
 // Makes `link`, a new folder, a junction to the folder `target`, as any user may; false when
