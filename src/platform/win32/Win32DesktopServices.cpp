@@ -324,7 +324,8 @@ void Win32DesktopServices::setMessageHandler(MessageHandler handler)
 // full to take it is tried again with the next message.
 void Win32DesktopServices::requestWake()
 {
-    if (!m_wakeRequested)
+    // Without its window a post would go to the thread, where nothing handles it.
+    if (!m_wakeRequested && m_wakeWindow)
         m_wakeRequested = PostMessageW(m_wakeWindow, kWakeMessage, 0, 0) != 0;
 }
 
