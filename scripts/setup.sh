@@ -48,6 +48,7 @@ packages_windows=(
     cmake ninja-build
     g++-mingw-w64-x86-64-posix # posix threads: GoogleTest needs std::thread
     wine wine64
+    xvfb # the desktop services' tests make windows
     googletest # sources only: Debian has no mingw build of it
 )
 

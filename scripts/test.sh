@@ -34,7 +34,18 @@ run_windows() {
     mkdir -p "$WINEPREFIX"
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    trap 'wineserver -k 2>/dev/null || true; wineserver -w' EXIT
+    # The desktop services' tests make windows: the pass brings its own X server, and Xvfb
+    # writes the number of the display it took to descriptor 3.
+    local displayFile=$DIALORA_ROOT/build-windows/xvfb-display
+    : >"$displayFile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayFile" >/dev/null 2>&1 &
+    local xvfb=$!
+    trap "wineserver -k 2>/dev/null || true; wineserver -w; kill $xvfb 2>/dev/null || true" EXIT
+    until [ -s "$displayFile" ]; do
+        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+        sleep 0.1
+    done
+    export DISPLAY=:$(cat "$displayFile")
     wineserver -p
     # wineboot starts Wine's own services in this server's session before any test does: a
     # test that started them itself hung at its end when ctest ran two at once.
