@@ -57,10 +57,11 @@ void WindowGauge::Invalidate()
         InvalidateRect(m_window, nullptr, FALSE);
 }
 
+// Without a window nothing has been painted yet: the check is settled at once.
 void WindowGauge::QueueLookCheck()
 {
-    if (m_window)
-        PostMessageW(m_window, kLookCheckMessage, 0, 0);
+    if (!m_window || !PostMessageW(m_window, kLookCheckMessage, 0, 0))
+        CheckPaintedLook();
 }
 
 // The hint shows as a tooltip over the whole gauge.
@@ -109,8 +110,8 @@ void MainWindow::start()
 {
     createWindow();
     buildMenu();
-    ApplySMeterFace(m_gauge);
     m_gauge.attach(m_window);
+    ApplySMeterFace(m_gauge);
     SetEscapedErrorReport([this](const std::exception_ptr &error) { reportError(error); });
     m_controller.emplace(*this, m_gauge, m_socket, m_services, m_store, m_programFolder);
     m_controller->start();

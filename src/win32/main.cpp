@@ -2,6 +2,7 @@
 // message loop.
 #include "app/CommandLine.h"
 #include "gauge/GaugeText.h"
+#include "numeric/Convert.h"
 #include "win32/GdiplusGdip.h"
 #include "win32/LocaleDecimalMark.h"
 #include "win32/MainWindow.h"
@@ -99,6 +100,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         meter.start();
     } catch (const StartupAborted &aborted) {
         return aborted.exitCode;
+    } catch (const PlatformError &error) {
+        // No window to show the meter in: the desktop is not usable.
+        write(STD_ERROR_HANDLE, "Dialora: " + error.message() + "\n");
+        return 2;
     }
     meter.show();
     return runMessageLoop();

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "settings/SettingsStore.h"
-
-#include <windows.h>
 // The store's ReplaceFile is not the system's: the macro that would rename it to ReplaceFileW
-// goes (windows.h is not read twice, so it does not come back).
+// goes before the interface is read (windows.h is not read twice, so it does not come back).
+// clang-format off
+#include <windows.h>
 #undef ReplaceFile
+#include "settings/SettingsStore.h"
+// clang-format on
 
 namespace dialora::win32 {
 
