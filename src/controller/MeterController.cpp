@@ -56,12 +56,12 @@ MeterController::MeterController(MeterWindow &window, TSMeterGauge &gauge, LinkS
 
 void MeterController::start()
 {
-    const std::vector<std::uint32_t> hostPids = meter::ProcessesRunning(m_services, kHostExe);
-    if (hostPids.empty()) {
+    m_hostPids = meter::ProcessesRunning(m_services, kHostExe);
+    if (m_hostPids.empty()) {
         m_services.messageBox("Obrin RGX is not running!", "Obrin RGX software");
         throw StartupAborted{1};
     }
-    m_hostTitle = meter::WindowTitleOfProcess(m_services, hostPids.front(), kMaxTitleLength);
+    m_hostTitle = meter::WindowTitleOfProcess(m_services, m_hostPids.front(), kMaxTitleLength);
     m_hostWindow = m_services.findWindow(m_hostTitle);
 
     const meter::Copies copies = meter::CopiesOfThisProgram(m_services, kOwnExe);

@@ -106,6 +106,7 @@ public:
     const std::string &rxName() const { return m_rxName; }
     const std::string &hostTitle() const { return m_hostTitle; }
     WindowHandle hostWindow() const { return m_hostWindow; }
+    const std::vector<std::uint32_t> &hostPids() const { return m_hostPids; }
     const std::vector<std::uint32_t> &ownPids() const { return m_ownPids; }
     bool closingDone() const { return m_closingDone; }
     bool settingsSaveAllowed() const { return m_settingsSaveAllowed; }
@@ -162,6 +163,7 @@ private:
 
     TMeterSettings m_settings;
     // Receiver identity and the host, found at start-up.
+    std::vector<std::uint32_t> m_hostPids;
     std::vector<std::uint32_t> m_ownPids;
     std::string m_hostTitle; // UTF-8, as the desktop gives and takes it
     WindowHandle m_hostWindow = 0;

@@ -138,6 +138,7 @@ TEST_F(StartupTest, FirstHostProcessInTheListDecidesTheWindow)
     desktop.windows.insert(desktop.windows.begin(), {20, 200, "Second host", true, {0, 0, 10, 10}});
     addCopies(1);
     const auto form = start();
+    EXPECT_EQ(form->controller().hostPids(), (std::vector<std::uint32_t>{kHostPid, 200}));
     EXPECT_EQ(form->controller().hostTitle(), "Obrin RGX");
     EXPECT_EQ(form->controller().hostWindow(), kHostWindow);
 }
