@@ -6,6 +6,7 @@
 #include "FakeDesktopServices.h"
 #include "MemorySettingsStore.h"
 #include "TemporaryFolder.h"
+#include "TestGauge.h"
 #include "app/Utf8Path.h"
 #include "gauge/SMeterFace.h"
 #include "gauge/SMeterGauge.h"
@@ -124,23 +125,6 @@ public:
     std::string incoming;
 };
 
-// The gauge without a window: it keeps the size it is given.
-class WindowlessGauge final : public TSMeterGauge
-{
-public:
-    Size GaugeSize() const override { return m_size; }
-    void ResizeGauge(Size size) override { m_size = size; }
-    void SetHint(const std::string &) override { }
-
-protected:
-    void Invalidate() override { }
-    void QueueLookCheck() override { }
-    void IdxChanged() override { }
-
-private:
-    Size m_size;
-};
-
 class MeterControllerTest : public ::testing::Test
 {
 protected:
@@ -184,7 +168,7 @@ protected:
     MemorySettingsStore store;
     RecordingWindow window;
     ScriptedSocket socket;
-    WindowlessGauge gauge;
+    test::TestGauge gauge;
     std::string programFolder = "/opt/dialora";
     std::optional<MeterController> meter;
 };

@@ -2,6 +2,7 @@
 // the status line and the receiver label put their colour in their boxes, and a paint from the
 // composed face gives the pixels of drawing everything anew.
 #include "GdiplusPictures.h"
+#include "TestGauge.h"
 
 #include "gauge/GaugeText.h"
 #include "gauge/SMeterFace.h"
@@ -28,24 +29,8 @@ constexpr ARGB kLime = 0xFF00FF00;
 // Smoothed edges and text on Windows blend towards the panel; their cores keep the colour.
 constexpr int kTolerance = 40;
 
-class WindowlessGauge final : public TSMeterGauge
-{
-public:
-    Size GaugeSize() const override { return m_size; }
-    void ResizeGauge(Size size) override { m_size = size; }
-    void SetHint(const std::string &) override { }
-
-protected:
-    void Invalidate() override { }
-    void QueueLookCheck() override { }
-    void IdxChanged() override { }
-
-private:
-    Size m_size;
-};
-
 // The main window's gauge as it runs: the face at a size step, mitred frame corners.
-void startRunning(WindowlessGauge &gauge, int sizeStep)
+void startRunning(test::TestGauge &gauge, int sizeStep)
 {
     ApplySMeterFace(gauge);
     gauge.ComputesXFactors();
@@ -53,7 +38,7 @@ void startRunning(WindowlessGauge &gauge, int sizeStep)
     gauge.BaseSettings()->SetEdgePenLineJoin(false);
 }
 
-Picture paint(WindowlessGauge &gauge)
+Picture paint(test::TestGauge &gauge)
 {
     test::Canvas canvas = test::MakeCanvas(gauge.GaugeSize(), kUnderneath);
     gauge.Paint(canvas.graphics.get());
@@ -103,7 +88,7 @@ protected:
         gauge.Neddle2()->SetEnabled(false); // the peak needle would hide under the level one
     }
 
-    WindowlessGauge gauge;
+    test::TestGauge gauge;
 };
 
 // Below the red band's lowest point, above the frame and right of the red "S": only the level
@@ -167,10 +152,10 @@ TEST_F(GdiplusGauge, ReceiverLabelIsDrawnInItsBoxAlone)
 // frequency and the receiver label.
 struct Reply {
     const char *name;
-    std::function<void(WindowlessGauge &)> apply;
+    std::function<void(test::TestGauge &)> apply;
 };
 
-void level(WindowlessGauge &g, float value, const char *text, TColor colour)
+void level(test::TestGauge &g, float value, const char *text, TColor colour)
 {
     g.Neddle1()->SetValue(value);
     g.Neddle2()->SetValue(std::max(g.Neddle2()->Value(), value));
@@ -179,17 +164,17 @@ void level(WindowlessGauge &g, float value, const char *text, TColor colour)
 }
 
 const Reply kReplies[] = {
-    {"bottom of the scale", [](WindowlessGauge &g) { level(g, 0, "S0 -121.1 dBm", clWhite); }},
-    {"S9 in another colour", [](WindowlessGauge &g) { level(g, 55, "S9 -73.0 dBm", clGreen); }},
-    {"beyond the top", [](WindowlessGauge &g) { level(g, 132, "S9+60 -7.0 dBm", clRed); }},
+    {"bottom of the scale", [](test::TestGauge &g) { level(g, 0, "S0 -121.1 dBm", clWhite); }},
+    {"S9 in another colour", [](test::TestGauge &g) { level(g, 55, "S9 -73.0 dBm", clGreen); }},
+    {"beyond the top", [](test::TestGauge &g) { level(g, 132, "S9+60 -7.0 dBm", clRed); }},
     {"frequency and receiver label",
-     [](WindowlessGauge &g) {
+     [](test::TestGauge &g) {
          g.Scale()->Text5()->SetValue("000145500000Hz");
          g.Scale()->Text4()->SetValue("RX2");
          g.Scale()->Text4()->SetColor(clYellow);
      }},
-    {"status line emptied", [](WindowlessGauge &g) { g.Scale()->Text3()->SetValue({}); }},
-    {"an earlier level back", [](WindowlessGauge &g) { level(g, 55, "S9 -73.0 dBm", clGreen); }},
+    {"status line emptied", [](test::TestGauge &g) { g.Scale()->Text3()->SetValue({}); }},
+    {"an earlier level back", [](test::TestGauge &g) { level(g, 55, "S9 -73.0 dBm", clGreen); }},
 };
 
 class GdiplusFaceCache : public ::testing::TestWithParam<int>
@@ -198,7 +183,7 @@ class GdiplusFaceCache : public ::testing::TestWithParam<int>
 // Readouts not shown lately are drawn directly, then into a patch of the face, then from it.
 TEST_P(GdiplusFaceCache, SamePixelsAsDrawingAnewAndComposedOnce)
 {
-    WindowlessGauge gauge;
+    test::TestGauge gauge;
     startRunning(gauge, GetParam());
     for (const Reply &reply : kReplies) {
         SCOPED_TRACE(reply.name);
