@@ -104,6 +104,7 @@ MainWindow::~MainWindow()
         DestroyWindow(m_window);
     if (m_menu)
         DestroyMenu(m_menu);
+    releasePaintBuffer();
 }
 
 void MainWindow::start()
@@ -260,21 +261,43 @@ void MainWindow::paint()
     const HDC screen = BeginPaint(m_window, &painting);
     RECT client;
     GetClientRect(m_window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
-    const HDC buffer = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ previous = SelectObject(buffer, bitmap);
-    {
-        GdipPtr<GpGraphics> graphics;
-        GdipCreateFromHDC(buffer, graphics);
-        m_gauge.PaintWindow(graphics.get(), true);
+    const Size size{int(client.right), int(client.bottom)};
+    if (const HDC buffer = paintBuffer(screen, size)) {
+        {
+            GdipPtr<GpGraphics> graphics;
+            GdipCreateFromHDC(buffer, graphics);
+            m_gauge.PaintWindow(graphics.get(), true);
+        }
+        BitBlt(screen, 0, 0, size.width, size.height, buffer, 0, 0, SRCCOPY);
     }
-    BitBlt(screen, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
-    SelectObject(buffer, previous);
-    DeleteObject(bitmap);
-    DeleteDC(buffer);
     EndPaint(m_window, &painting);
+}
+
+HDC MainWindow::paintBuffer(HDC screen, Size size)
+{
+    if (m_paintBuffer.dc && m_paintBuffer.size == size)
+        return m_paintBuffer.dc;
+    releasePaintBuffer();
+    m_paintBuffer.dc = CreateCompatibleDC(screen);
+    m_paintBuffer.bitmap = CreateCompatibleBitmap(screen, size.width, size.height);
+    if (!m_paintBuffer.dc || !m_paintBuffer.bitmap) {
+        releasePaintBuffer();
+        return nullptr;
+    }
+    m_paintBuffer.previous = SelectObject(m_paintBuffer.dc, m_paintBuffer.bitmap);
+    m_paintBuffer.size = size;
+    return m_paintBuffer.dc;
+}
+
+void MainWindow::releasePaintBuffer()
+{
+    if (m_paintBuffer.dc && m_paintBuffer.previous)
+        SelectObject(m_paintBuffer.dc, m_paintBuffer.previous);
+    if (m_paintBuffer.bitmap)
+        DeleteObject(m_paintBuffer.bitmap);
+    if (m_paintBuffer.dc)
+        DeleteDC(m_paintBuffer.dc);
+    m_paintBuffer = {};
 }
 
 void MainWindow::showMenu(POINT atScreen)

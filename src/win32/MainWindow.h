@@ -82,6 +82,10 @@ private:
     void createWindow();
     void buildMenu();
     void paint();
+    // The memory DC the gauge is drawn into, with a bitmap of `size`; kept from paint to
+    // paint, and made anew only when the window's size changes.
+    HDC paintBuffer(HDC screen, Size size);
+    void releasePaintBuffer();
     void showMenu(POINT atScreen);
     void close();
     void showPendingError();
@@ -97,6 +101,12 @@ private:
     std::array<HMENU, std::size(kMeterMenu)> m_menuOwners{};
     std::array<bool, 2> m_timersActive{};
     WindowGauge m_gauge;
+    struct PaintBuffer {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ previous = nullptr;
+        Size size;
+    } m_paintBuffer;
     bool m_closeUnattended = false;
     bool m_closed = false;
     // The error a reply's handling raised, shown from the message loop; one box at a time.
