@@ -8,7 +8,8 @@ children=()
 stop_children() {
     local i
     for ((i = ${#children[@]} - 1; i >= 0; i--)); do kill "${children[i]}" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    # Only these: a caller may have other processes in the background that stay.
+    ((${#children[@]} == 0)) || wait "${children[@]}" 2>/dev/null || true
 }
 
 # wait_until WHAT SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds; when it

@@ -5,6 +5,7 @@
 #include "win32/EscapedErrors.h"
 #include "win32/GdiplusGdip.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -176,11 +177,7 @@ void MainWindow::show()
 LRESULT CALLBACK MainWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto *creation = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(creation->lpCreateParams));
-    }
-    auto *self = reinterpret_cast<MainWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *self = WindowOwner<MainWindow>(window, message, lParam);
     if (!self || !self->m_controller)
         return DefWindowProcW(window, message, wParam, lParam);
     return Guarded([&] { return self->handleMessage(message, wParam, lParam); }, LRESULT(0));

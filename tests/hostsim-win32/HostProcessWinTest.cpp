@@ -1,6 +1,8 @@
 // The real ObrinRGX.exe, from the folder of this test, over Winsock on 127.0.0.1.
 
 #include "ReplyFormat.h"
+#include "TestDesktop.h"
+#include "TestProcess.h"
 #include "win32/WideText.h"
 
 // Winsock's header first: windows.h would otherwise bring the old one.
@@ -21,114 +23,9 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kExitTimeoutMs = 10000;
 
-std::wstring hostProgram()
-{
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"ObrinRGX.exe";
-}
-
-// ObrinRGX.exe with pipes on its standard input and output; ended when still running at the
-// end of the test.
-class HostProcess
-{
-public:
-    explicit HostProcess(const std::wstring &arguments)
-    {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE childOutput = nullptr;
-        HANDLE childInput = nullptr;
-        if (!CreatePipe(&m_output, &childOutput, &inherit, 0)
-            || !CreatePipe(&childInput, &m_input, &inherit, 0))
-            return;
-        SetHandleInformation(m_output, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(m_input, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = childInput;
-        startup.hStdOutput = childOutput;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        std::wstring commandLine = L"\"" + hostProgram() + L"\" " + arguments;
-        m_started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                   nullptr, &startup, &m_process);
-        CloseHandle(childOutput);
-        CloseHandle(childInput);
-    }
-
-    ~HostProcess()
-    {
-        if (m_started) {
-            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(m_process.hProcess, 99);
-                WaitForSingleObject(m_process.hProcess, kExitTimeoutMs);
-            }
-            CloseHandle(m_process.hThread);
-            CloseHandle(m_process.hProcess);
-        }
-        CloseHandle(m_output);
-        CloseHandle(m_input);
-    }
-
-    bool started() const { return m_started; }
-    DWORD id() const { return m_process.dwProcessId; }
-
-    // The next line on its standard output, without its '\n'; none after the time or its end.
-    std::optional<std::string> readLine(DWORD timeoutMs)
-    {
-        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-        for (;;) {
-            const std::size_t end = m_buffer.find('\n');
-            if (end != std::string::npos) {
-                std::string line = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
-                return line;
-            }
-            DWORD available = 0;
-            if (!PeekNamedPipe(m_output, nullptr, 0, nullptr, &available, nullptr))
-                return std::nullopt; // the program ended and its end of the pipe is closed
-            if (available == 0) {
-                if (GetTickCount64() > deadline)
-                    return std::nullopt;
-                Sleep(20);
-                continue;
-            }
-            std::string chunk(available, '\0');
-            DWORD count = 0;
-            if (!ReadFile(m_output, chunk.data(), available, &count, nullptr))
-                return std::nullopt;
-            m_buffer.append(chunk, 0, count);
-        }
-    }
-
-    // Sends one control line and gives its answer.
-    std::optional<std::string> control(const std::string &line)
-    {
-        const std::string text = line + "\n";
-        DWORD written = 0;
-        if (!WriteFile(m_input, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
-            return std::nullopt;
-        return readLine(kExitTimeoutMs);
-    }
-
-    // The exit code, once it ended within the time.
-    std::optional<DWORD> waitForExit(DWORD timeoutMs)
-    {
-        if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0)
-            return std::nullopt;
-        DWORD code = 0;
-        GetExitCodeProcess(m_process.hProcess, &code);
-        return code;
-    }
-
-private:
-    PROCESS_INFORMATION m_process{};
-    bool m_started = false;
-    HANDLE m_output = nullptr;
-    HANDLE m_input = nullptr;
-    std::string m_buffer;
-};
+using dialora::test::HostProgram;
+using dialora::test::titleOf;
+using dialora::test::visibleWindowsOf;
 
 class Winsock : public ::testing::Environment
 {
@@ -185,49 +82,11 @@ private:
     bool m_connected = false;
 };
 
-// The port of a line "listening on 127.0.0.1:PORT"; 0 for any other line.
-int listeningPort(const std::optional<std::string> &line)
-{
-    constexpr std::string_view kPrefix = "listening on 127.0.0.1:";
-    if (!line || !line->starts_with(kPrefix))
-        return 0;
-    return std::atoi(line->c_str() + kPrefix.size());
-}
-
-struct WindowSearch {
-    DWORD process;
-    std::vector<HWND> found;
-};
-
-// The visible top-level windows of a process.
-std::vector<HWND> visibleWindowsOf(DWORD process)
-{
-    WindowSearch search{process, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto &search = *reinterpret_cast<WindowSearch *>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == search.process && IsWindowVisible(window))
-                search.found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::string titleOf(HWND window)
-{
-    wchar_t title[256];
-    const int length = GetWindowTextW(window, title, 256);
-    return dialora::win32::Narrow(std::wstring_view(title, static_cast<std::size_t>(length)));
-}
-
 TEST(HostProcessWin32, ShowsItsWindowAnswersLevelAndFrequencyAndClosesOnWmClose)
 {
-    HostProcess host(L"--port 0 --level -73.5");
+    HostProgram host(L"--port 0 --level -73.5");
     ASSERT_TRUE(host.started());
-    const int port = listeningPort(host.readLine(kStartTimeoutMs));
+    const int port = host.port();
     ASSERT_GT(port, 0);
 
     const std::vector<HWND> windows = visibleWindowsOf(host.id());
@@ -249,9 +108,9 @@ TEST(HostProcessWin32, ShowsItsWindowAnswersLevelAndFrequencyAndClosesOnWmClose)
 
 TEST(HostProcessWin32, StandardInputControlsTheLevelAndQuits)
 {
-    HostProcess host(L"--headless --port 0 --stdin-control --level -80 --frequency 2=3600000");
+    HostProgram host(L"--headless --port 0 --stdin-control --level -80 --frequency 2=3600000");
     ASSERT_TRUE(host.started());
-    const int port = listeningPort(host.readLine(kStartTimeoutMs));
+    const int port = host.port();
     ASSERT_GT(port, 0);
     EXPECT_TRUE(visibleWindowsOf(host.id()).empty()) << "--headless shows no window";
     Client client(port);
@@ -284,10 +143,10 @@ TEST(HostProcessWin32, BusyPortAndBadCommandLineEndWithTheirCodes)
     };
     for (const Case &c : {Case{L"--headless --port " + busyPort, 1}, Case{L"--bogus", 2},
                           Case{L"--port x", 2}, Case{L"--fault weird", 2}}) {
-        HostProcess host(c.arguments);
+        HostProgram host(c.arguments);
         ASSERT_TRUE(host.started());
         EXPECT_EQ(host.waitForExit(kStartTimeoutMs), c.code) << dialora::win32::Narrow(c.arguments);
-        EXPECT_EQ(host.readLine(0), std::nullopt) << "no listening line";
+        EXPECT_EQ(host.port(), 0) << "no listening line";
     }
     closesocket(blocker);
 }

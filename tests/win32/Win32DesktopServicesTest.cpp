@@ -1,6 +1,7 @@
 // The Windows desktop services against windows this test makes in its own process, with the
 // message loop run as a program runs it.
 #include "win32/Win32DesktopServices.h"
+#include "TestDesktop.h"
 
 #include "win32/WideText.h"
 
@@ -333,15 +334,6 @@ TEST(Win32DesktopServicesTest, QueuedMovesTakeThePlaceOfTheOneBefore)
     EXPECT_EQ(handled, expected);
 }
 
-// Input made with SendInput goes through the system's low-level hooks as a device's does.
-void sendButton(DWORD flags)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
-
 TEST(Win32DesktopServicesTest, WhatTheHookPostsIsHandledBeforeTheWindowSeesThePress)
 {
     Win32DesktopServices services;
@@ -362,9 +354,9 @@ TEST(Win32DesktopServicesTest, WhatTheHookPostsIsHandledBeforeTheWindowSeesThePr
             services.postMessage(window.handle(), kFollowMessage, message, event);
     });
 
-    SetCursorPos(inside.x, inside.y);
-    sendButton(MOUSEEVENTF_LEFTDOWN);
-    sendButton(MOUSEEVENTF_LEFTUP);
+    // Input made with SendInput goes through the system's low-level hooks as a device's does.
+    ASSERT_TRUE(test::sendMouseAt(MOUSEEVENTF_LEFTDOWN, {inside.x, inside.y}));
+    ASSERT_TRUE(test::sendMouseAt(MOUSEEVENTF_LEFTUP, {inside.x, inside.y}));
     ASSERT_TRUE(runLoopUntil([] {
         return std::find(g_windowLog.begin(), g_windowLog.end(), "window press")
             != g_windowLog.end();

@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kShowTimeoutMs = 3000;
 
-void printError(const std::string &message)
-{
-    std::fprintf(stderr, "ObrinRGX: %s\n", message.c_str());
-    std::fflush(stderr);
-}
-
 void printListening(const HostServer &server)
 {
     std::printf("listening on %s\n", endpointText(server.address(), server.port()).c_str());
@@ -41,14 +35,8 @@ void printListening(const HostServer &server)
 int main(int argc, char *argv[])
 {
     const OptionsResult parsed = parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.status == OptionsResult::Status::Help) {
-        std::fputs(hostHelpText().c_str(), stdout);
-        return 0;
-    }
-    if (parsed.status == OptionsResult::Status::Error) {
-        printError(parsed.error + " (see --help)");
-        return 2;
-    }
+    if (const std::optional<int> code = answerInsteadOfRunning(parsed))
+        return *code;
     const HostOptions &options = parsed.options;
 
     // Qt gets only the program name: it would otherwise take options such as --geometry,
@@ -61,7 +49,7 @@ int main(int argc, char *argv[])
     } else {
         const QString displayError = prepareDisplay();
         if (!displayError.isEmpty()) {
-            printError(displayError.toStdString());
+            printHostError(displayError.toStdString());
             return 1;
         }
         application = std::make_unique<QApplication>(qtArgc, qtArgv);
@@ -74,8 +62,8 @@ int main(int argc, char *argv[])
                     options.floodRate, seed);
     HostServer server(state);
     if (!server.listen(options.address, options.port)) {
-        printError("cannot listen on " + endpointText(options.address, options.port) + ": "
-                   + server.errorString().toStdString());
+        printHostError("cannot listen on " + endpointText(options.address, options.port) + ": "
+                       + server.errorString().toStdString());
         return 1;
     }
 

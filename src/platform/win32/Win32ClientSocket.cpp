@@ -3,6 +3,7 @@
 #include "numeric/Convert.h"
 #include "win32/EscapedErrors.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 
 #include <ws2tcpip.h>
 
@@ -172,11 +173,7 @@ const wchar_t *Win32ClientSocket::windowClass()
 LRESULT CALLBACK Win32ClientSocket::windowProc(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
-    }
-    auto *owner = reinterpret_cast<Win32ClientSocket *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *owner = WindowOwner<Win32ClientSocket>(window, message, lParam);
     if (owner && Guarded([&] { return owner->handleMessage(message, wParam, lParam); }, true))
         return 0;
     return DefWindowProcW(window, message, wParam, lParam);

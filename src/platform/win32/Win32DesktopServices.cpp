@@ -4,6 +4,7 @@
 #include "win32/SystemHandle.h"
 #include "win32/UserAccount.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -120,8 +121,7 @@ Win32DesktopServices::Win32DesktopServices()
 {
     static const ATOM wakeWindowClass = registerWakeWindowClass(&wakeWindowProcedure);
     m_wakeWindow = CreateWindowExW(0, MAKEINTATOM(wakeWindowClass), nullptr, 0, 0, 0, 0, 0,
-                                   HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(m_wakeWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                                   HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
 }
 
 Win32DesktopServices::~Win32DesktopServices()
@@ -196,6 +196,10 @@ bool Win32DesktopServices::windowHasTitle(WindowHandle window, const std::string
     // A vanished window's handle may come back for a new window.
     if (hwnd != m_watched.window || (!m_watched.exists && IsWindow(hwnd)))
         watchWindow(hwnd);
+    // A window can go without an event: destroyed with its process's end, or by a system that
+    // tells other processes nothing of it (Wine).
+    if (m_watched.exists && !IsWindow(hwnd))
+        m_watched.exists = false;
     if (m_watched.exists && m_watched.titleChanged) {
         m_watched.title = titleOf(hwnd);
         m_watched.titleChanged = false;
@@ -333,8 +337,7 @@ void Win32DesktopServices::requestWake()
 LRESULT CALLBACK Win32DesktopServices::wakeWindowProcedure(HWND window, UINT message, WPARAM wParam,
                                                            LPARAM lParam)
 {
-    auto *services =
-        reinterpret_cast<Win32DesktopServices *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *services = WindowOwner<Win32DesktopServices>(window, message, lParam);
     if (message == kWakeMessage && services) {
         services->wake();
         return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace obrin {
 
@@ -312,6 +313,27 @@ On Linux, without --headless it needs an X display (DISPLAY); the Qt platform is
 unless QT_QPA_PLATFORM is set. Exit codes: 0 normal end, 1 no display or the port cannot be
 bound, 2 bad command line.
 )";
+}
+
+void printHostError(const std::string &message)
+{
+    std::fprintf(stderr, "ObrinRGX: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+std::optional<int> answerInsteadOfRunning(const OptionsResult &parsed)
+{
+    switch (parsed.status) {
+    case OptionsResult::Status::Help:
+        std::fputs(hostHelpText().c_str(), stdout);
+        return 0;
+    case OptionsResult::Status::Error:
+        printHostError(parsed.error + " (see --help)");
+        return 2;
+    case OptionsResult::Status::Run:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace obrin

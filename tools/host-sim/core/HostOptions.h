@@ -57,6 +57,13 @@ OptionsResult parseHostOptions(const std::vector<std::string> &arguments);
 // The text printed by --help.
 std::string hostHelpText();
 
+// A message of the program on standard error: "ObrinRGX: message".
+void printHostError(const std::string &message);
+
+// When the command line asks for no host (--help, or a mistake): prints the help or the
+// mistake and gives the program's exit code. Nothing when the host is to run.
+std::optional<int> answerInsteadOfRunning(const OptionsResult &parsed);
+
 // The text without blanks at either end.
 std::string_view trimmed(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include "HostOptions.h"
 #include "HostStatus.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 
 #include <cmath>
 
@@ -104,12 +105,7 @@ void WinHostWindow::refresh()
 
 LRESULT CALLBACK WinHostWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto *self = reinterpret_cast<WinHostWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *self = dialora::win32::WindowOwner<WinHostWindow>(window, message, lParam);
     if (!self)
         return DefWindowProcW(window, message, wParam, lParam);
     if (!self->m_window)

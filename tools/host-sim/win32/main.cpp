@@ -10,6 +10,7 @@
 #include "WinHostServer.h"
 #include "WinHostWindow.h"
 #include "win32/WideText.h"
+#include "win32/WindowOwner.h"
 
 // Winsock's header first: windows.h would otherwise bring the old one.
 #include <winsock2.h>
@@ -41,11 +42,6 @@ void printLine(std::FILE *stream, const std::string &text)
     std::fputs(text.c_str(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
-}
-
-void printError(const std::string &message)
-{
-    printLine(stderr, "ObrinRGX: " + message);
 }
 
 // The arguments after the program name, as UTF-8.
@@ -101,14 +97,14 @@ public:
     int start()
     {
         if (!createEventWindow()) {
-            printError("cannot create a window");
+            printHostError("cannot create a window");
             return 1;
         }
         m_server = std::make_unique<win::WinHostServer>(m_state, m_events);
         std::string error;
         if (!m_server->listen(m_options.address, m_options.port, error)) {
-            printError("cannot listen on " + endpointText(m_options.address, m_options.port) + ": "
-                       + error);
+            printHostError("cannot listen on " + endpointText(m_options.address, m_options.port)
+                           + ": " + error);
             return 1;
         }
         if (m_options.headless)
@@ -140,9 +136,7 @@ private:
         windowClass.lpszClassName = kEventsClassName;
         RegisterClassExW(&windowClass);
         m_events = CreateWindowExW(0, kEventsClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   windowClass.hInstance, nullptr);
-        if (m_events)
-            SetWindowLongPtrW(m_events, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                                   windowClass.hInstance, this);
         return m_events != nullptr;
     }
 
@@ -155,7 +149,7 @@ private:
         m_window = std::make_unique<win::WinHostWindow>(m_state, m_options.title,
                                                         m_options.geometry, std::move(events));
         if (!m_window->isValid()) {
-            printError("cannot create the window");
+            printHostError("cannot create the window");
             return false;
         }
         if (m_options.hidden) {
@@ -265,9 +259,12 @@ private:
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        auto *self = reinterpret_cast<HostApplication *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        return self ? self->handle(message, wParam, lParam)
-                    : DefWindowProcW(window, message, wParam, lParam);
+        auto *self = dialora::win32::WindowOwner<HostApplication>(window, message, lParam);
+        if (!self)
+            return DefWindowProcW(window, message, wParam, lParam);
+        if (!self->m_events)
+            self->m_events = window; // messages during CreateWindowExW come before it returns
+        return self->handle(message, wParam, lParam);
     }
 
     const HostOptions &m_options;
@@ -290,18 +287,12 @@ int main()
     _setmode(_fileno(stderr), _O_BINARY);
 
     const OptionsResult parsed = parseHostOptions(commandLineArguments());
-    if (parsed.status == OptionsResult::Status::Help) {
-        std::fputs(hostHelpText().c_str(), stdout);
-        return 0;
-    }
-    if (parsed.status == OptionsResult::Status::Error) {
-        printError(parsed.error + " (see --help)");
-        return 2;
-    }
+    if (const std::optional<int> code = answerInsteadOfRunning(parsed))
+        return *code;
 
     WSADATA winsock;
     if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
-        printError("cannot start Winsock");
+        printHostError("cannot start Winsock");
         return 1;
     }
     const HostOptions &options = parsed.options;

@@ -1,0 +1,388 @@
+// Dialora.exe as a user runs it on Windows: the real program beside the Windows stand-in host,
+// with settings under a private APPDATA, looked at through the screen's pixels and driven
+// with the system's mouse input. Under Wine this needs its virtual desktop, through which
+// synthesised input reaches the meter's low-level mouse hook as real input would.
+
+#include "TemporaryFolder.h"
+#include "TestDesktop.h"
+#include "TestProcess.h"
+
+#include "app/Utf8Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dialora {
+namespace {
+
+using test::waitUntil;
+
+constexpr DWORD kStartTimeoutMs = 20000;
+constexpr DWORD kEndTimeoutMs = 10000;
+constexpr SIZE kMeterSize{263, 104};
+constexpr POINT kHostStart{100, 100};
+constexpr POINT kMeterStart{600, 100}; // the settings' offset, host minus meter: -500, 0
+
+std::string meterCaption(int receiver)
+{
+    return "Dialora_Rx" + std::to_string(receiver);
+}
+
+std::wstring hostGeometry(POINT topLeft)
+{
+    return L"--port 0 --geometry " + std::to_wstring(topLeft.x) + L"," + std::to_wstring(topLeft.y)
+        + L",400,300";
+}
+
+// The meters and hosts of a test, with APPDATA pointing at a folder of the test's own, which
+// the programs it starts inherit.
+class MeterDesktopWinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetEnvironmentVariableW(
+            L"APPDATA", PathOfUtf8(m_appData.path()).make_preferred().wstring().c_str()));
+    }
+
+    std::filesystem::path settingsFile(int receiver = 1) const
+    {
+        return PathOfUtf8(m_appData.path()) / "Tarvik" / "Dialora"
+            / ("Dialora_Rx" + std::to_string(receiver) + ".ini");
+    }
+
+    // Settings that point the meter at the host on `port`, and place it right of the host.
+    void writeSettings(int port, const std::string &more = {})
+    {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream file(settingsFile(), std::ios::binary);
+        file << "[RGXIpData]\r\nIpAddress=127.0.0.1\r\nIpPort=" << port
+             << "\r\n[Form]\r\nRGX_SM_offset_X=-500\r\nRGX_SM_offset_Y=0\r\n"
+             << more;
+        ASSERT_TRUE(file.good());
+    }
+
+    std::string readSettings() const
+    {
+        std::ifstream file(settingsFile(), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    test::HostProgram &startHost(const std::wstring &arguments)
+    {
+        m_hosts.push_back(std::make_unique<test::HostProgram>(arguments));
+        return *m_hosts.back();
+    }
+
+    test::TestProcess &startMeter()
+    {
+        m_meters.push_back(std::make_unique<test::TestProcess>(L"Dialora.exe", L""));
+        return *m_meters.back();
+    }
+
+    // The meter's window once it shows, within the start-up time; null otherwise.
+    static HWND waitForMeterWindow(const test::TestProcess &meter, int receiver = 1)
+    {
+        HWND window = nullptr;
+        test::waitUntil(
+            [&] { return (window = test::windowOf(meter.id(), meterCaption(receiver))); },
+            kStartTimeoutMs);
+        return window;
+    }
+
+private:
+    test::TemporaryFolder m_appData;
+    // Ended in the reverse order: the meters before their hosts, as at a user's.
+    std::vector<std::unique_ptr<test::HostProgram>> m_hosts;
+    std::vector<std::unique_ptr<test::TestProcess>> m_meters;
+};
+
+TEST_F(MeterDesktopWinTest, WithoutTheHostTheBoxShowsAndTheMeterEndsWithCodeOne)
+{
+    test::TestProcess &meter = startMeter();
+    ASSERT_TRUE(meter.started());
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = test::windowOf(meter.id(), "Obrin RGX software")); },
+                          kStartTimeoutMs))
+        << "no message box";
+    EXPECT_NE(test::childTextsOf(box).find("Obrin RGX is not running!"), std::string::npos)
+        << test::childTextsOf(box);
+    EXPECT_EQ(test::windowOf(meter.id(), meterCaption(1)), nullptr);
+    EXPECT_EQ(meter.waitForExit(500), std::nullopt) << "ended before the box was dismissed";
+
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(meter.waitForExit(kEndTimeoutMs), 1u);
+}
+
+TEST_F(MeterDesktopWinTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce)
+{
+    ASSERT_GT(startHost(hostGeometry({300, 200})).port(), 0);
+    for (int receiver = 1; receiver <= 4; ++receiver) {
+        const test::TestProcess &meter = startMeter();
+        HWND window = waitForMeterWindow(meter, receiver);
+        ASSERT_NE(window, nullptr) << meterCaption(receiver);
+        // Without stored settings the meter lies on the host's top-left corner.
+        EXPECT_TRUE(waitUntil([&] {
+            return test::isAt(window, {300, 200});
+        })) << meterCaption(receiver);
+    }
+    test::TestProcess &fifth = startMeter();
+    EXPECT_EQ(fifth.waitForExit(kEndTimeoutMs), 1u);
+    EXPECT_EQ(test::windowOf(fifth.id(), meterCaption(5)), nullptr);
+}
+
+struct HostStats {
+    int connections = -1;
+    long long requests = -1;
+};
+
+// How many red points of the level needle the ray at `angle` (degrees clockwise from 3
+// o'clock) shows, out of 11 sampled between radius 190 and 240 from the dial's centre at
+// (132, 285), inside the bands and ticks, which start at radius 247.
+int redPointsOnRay(const test::ScreenPicture &gauge, double angle)
+{
+    const double radians = angle * std::numbers::pi / 180.0;
+    int red = 0;
+    for (int radius = 190; radius <= 240; radius += 5) {
+        const int x = int(132 + radius * std::cos(radians));
+        const int y = int(285 + radius * std::sin(radians));
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+            const std::uint32_t c = gauge.pixel(x + dx, y);
+            found = (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 90 && (c & 0xFF) < 90;
+        }
+        red += found ? 1 : 0;
+    }
+    return red;
+}
+
+// The angle of the needle at a scale unit: the 114 units lie on an arc from 245 degrees
+// sweeping 50. The scale's 98 dB start at -121 dBm: -73 dBm is unit 55, -50 dBm unit 82.
+double needleAngle(int scaleUnit)
+{
+    return 245.0 + scaleUnit / 114.0 * 50.0;
+}
+
+// How many pixels of a part of the face are lit: text in any of its colours on the black.
+int inkIn(const std::vector<std::uint32_t> &pixels)
+{
+    int lit = 0;
+    for (std::uint32_t c : pixels)
+        lit += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) > 200 ? 1 : 0;
+    return lit;
+}
+
+// The level line and the frequency line of the face at its design size.
+constexpr RECT kLevelLine{30, 48, 234, 68};
+constexpr RECT kFrequencyLine{30, 70, 234, 87};
+
+// The meter locked beside the host, linked: the host's frame at (100, 100), the meter at
+// (600, 100). The host fixes every level at -73 dBm and tunes receiver 1 to 7.074 MHz.
+class LinkedMeterWinTest : public MeterDesktopWinTest
+{
+protected:
+    void SetUp() override
+    {
+        MeterDesktopWinTest::SetUp();
+        m_host = &startHost(hostGeometry(kHostStart)
+                            + L" --stdin-control --level -73.0 --frequency 7074000");
+        ASSERT_GT(m_host->port(), 0);
+        m_hostWindow = test::windowOf(m_host->id(), "Obrin RGX");
+        ASSERT_NE(m_hostWindow, nullptr);
+        writeSettings(m_host->port(), "WindowLocked=1\r\n");
+        m_meter = &startMeter();
+        m_meterWindow = waitForMeterWindow(*m_meter);
+        ASSERT_NE(m_meterWindow, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return meterAt(kMeterStart); }))
+            << "meter at " << describe(m_meterWindow);
+        ASSERT_TRUE(waitUntil([&] {
+            const HostStats now = stats();
+            return now.connections == 1 && now.requests > 0;
+        })) << "the meter did not link";
+    }
+
+    HostStats stats()
+    {
+        HostStats stats;
+        const std::optional<std::string> line = m_host->control("stats");
+        if (line)
+            std::sscanf(line->c_str(), "ok stats connections=%d requests=%lld", &stats.connections,
+                        &stats.requests);
+        return stats;
+    }
+
+    bool controlHost(const std::string &line)
+    {
+        const std::optional<std::string> answer = m_host->control(line);
+        return answer && answer->starts_with("ok ");
+    }
+
+    bool meterAt(POINT topLeft) const { return test::isAt(m_meterWindow, topLeft); }
+    bool hostAt(POINT topLeft) const { return test::isAt(m_hostWindow, topLeft); }
+
+    test::ScreenPicture grabMeter() const
+    {
+        return test::ScreenPicture(test::frameOf(m_meterWindow));
+    }
+
+    static std::string describe(HWND window)
+    {
+        const RECT frame = test::frameOf(window);
+        return std::to_string(frame.left) + "," + std::to_string(frame.top) + " "
+            + std::to_string(frame.right - frame.left) + "x"
+            + std::to_string(frame.bottom - frame.top);
+    }
+
+    test::HostProgram *m_host = nullptr;
+    HWND m_hostWindow = nullptr;
+    test::TestProcess *m_meter = nullptr;
+    HWND m_meterWindow = nullptr;
+};
+
+TEST_F(LinkedMeterWinTest, PollsTheHostAtTheDefaultRates)
+{
+    // A level request every 20 ms and the frequency request on each level reply: 100 a
+    // second. The span measured over is a fixed time by its nature.
+    const HostStats before = stats();
+    Sleep(3000);
+    const HostStats after = stats();
+    const double rate = double(after.requests - before.requests) / 3.0;
+    EXPECT_GE(rate, 85.0);
+    EXPECT_LE(rate, 105.0);
+    EXPECT_EQ(after.connections, 1);
+}
+
+TEST_F(LinkedMeterWinTest, NeedleStandsOnTheLevelsRayAndTheTextsFollowTheHost)
+{
+    EXPECT_EQ(test::frameOf(m_meterWindow).right - kMeterStart.x, kMeterSize.cx);
+    EXPECT_EQ(test::frameOf(m_meterWindow).bottom - kMeterStart.y, kMeterSize.cy);
+    test::ScreenPicture gauge({});
+    int redPoints = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            gauge = grabMeter();
+            redPoints = gauge.isNull() ? -1 : redPointsOnRay(gauge, needleAngle(55));
+            return redPoints >= 11;
+        },
+        20000))
+        << "the level needle never reached the host's level: " << redPoints << " red points";
+    EXPECT_EQ(redPointsOnRay(gauge, needleAngle(20)), 0);
+    EXPECT_EQ(redPointsOnRay(gauge, needleAngle(90)), 0);
+    const std::vector<std::uint32_t> levelLine = gauge.part(kLevelLine);
+    const std::vector<std::uint32_t> frequencyLine = gauge.part(kFrequencyLine);
+    EXPECT_GT(inkIn(levelLine), 50) << "no level text";
+    EXPECT_GT(inkIn(frequencyLine), 50) << "no frequency text";
+
+    ASSERT_TRUE(controlHost("level -50"));
+    ASSERT_TRUE(controlHost("frequency 14074000"));
+    EXPECT_TRUE(waitUntil([&] {
+        const test::ScreenPicture now = grabMeter();
+        return now.part(kLevelLine) != levelLine && now.part(kFrequencyLine) != frequencyLine
+            && redPointsOnRay(now, needleAngle(82)) >= 11;
+    })) << "the texts and the needle did not follow the host";
+}
+
+TEST_F(LinkedMeterWinTest, HostTitleBarDragMovesTheLockedMeterAsFar)
+{
+    // The user works in the host's window.
+    SetForegroundWindow(m_hostWindow);
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == m_hostWindow; }))
+        << "the host's window did not become active";
+    ASSERT_TRUE(test::dragMouse({300, 110}, {60, 40}));
+    // On a fresh virtual X server Wine's virtual desktop at times starts no move of the host's
+    // window from a press on its title bar: the host stays, and there is nothing to follow.
+    // Where the host moves, the meter must follow it.
+    if (!waitUntil([&] { return !hostAt(kHostStart); }, 3000) && meterAt(kMeterStart))
+        GTEST_SKIP() << "Wine moved neither the host's window nor the meter (the active window "
+                     << test::titleOf(GetForegroundWindow()) << ")";
+    EXPECT_TRUE(waitUntil([&] {
+        return hostAt({160, 140});
+    })) << "host at "
+        << describe(m_hostWindow);
+    EXPECT_TRUE(waitUntil([&] {
+        return meterAt({660, 140});
+    })) << "meter at "
+        << describe(m_meterWindow);
+}
+
+TEST_F(LinkedMeterWinTest, GaugeDragCarriesTheHost)
+{
+    ASSERT_TRUE(test::dragMouse({650, 150}, {30, -10}));
+    EXPECT_TRUE(waitUntil([&] {
+        return meterAt({630, 90});
+    })) << "meter at "
+        << describe(m_meterWindow);
+    EXPECT_TRUE(waitUntil([&] {
+        return hostAt({130, 90});
+    })) << "host at "
+        << describe(m_hostWindow);
+}
+
+// The keys of a settings file, in the order the file has them.
+std::vector<std::string> keysOf(const std::string &text)
+{
+    std::vector<std::string> keys;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos && !line.starts_with(';'))
+            keys.push_back(line.substr(0, equals));
+    }
+    return keys;
+}
+
+TEST_F(LinkedMeterWinTest, ClosingTheHostWindowEndsTheMeterWhichSavesItsSettings)
+{
+    ASSERT_TRUE(PostMessageW(m_hostWindow, WM_CLOSE, 0, 0));
+    EXPECT_EQ(m_meter->waitForExit(kEndTimeoutMs), 0u);
+    const std::string saved = readSettings();
+    const std::vector<std::string> lines = {"IpAddress=127.0.0.1\r\n",
+                                            "IpPort=" + std::to_string(m_host->port()) + "\r\n",
+                                            "WindowLocked=1\r\n", "RGX_SM_offset_X=-500\r\n"};
+    for (const std::string &line : lines)
+        EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+}
+
+TEST_F(MeterDesktopWinTest, WithoutSettingsTheMeterWritesEveryKeyInOrderWhenTheHostWindowCloses)
+{
+    test::HostProgram &host = startHost(hostGeometry(kHostStart));
+    ASSERT_GT(host.port(), 0);
+    test::TestProcess &meter = startMeter();
+    ASSERT_NE(waitForMeterWindow(meter), nullptr);
+    ASSERT_TRUE(PostMessageW(test::windowOf(host.id(), "Obrin RGX"), WM_CLOSE, 0, 0));
+    EXPECT_EQ(meter.waitForExit(kEndTimeoutMs), 0u);
+    const std::vector<std::string> expected = {"Idx",
+                                               "TickReadFromRgx",
+                                               "TickRefreshNeedle",
+                                               "TickResetPeak",
+                                               "PeakActive",
+                                               "RGX_SM_offset_X",
+                                               "RGX_SM_offset_Y",
+                                               "StayOnTop",
+                                               "WindowLocked",
+                                               "Height",
+                                               "Xfactor",
+                                               "IpAddress",
+                                               "IpPort",
+                                               "State",
+                                               "Color",
+                                               "QrgOffset",
+                                               "Offset",
+                                               "Visible"};
+    const std::string saved = readSettings();
+    EXPECT_EQ(keysOf(saved), expected) << saved;
+}
+
+} // namespace
+} // namespace dialora
