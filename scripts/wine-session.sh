@@ -45,6 +45,12 @@ start_wine_session() {
         # there Wine draws the title bars that the drag tests take.
         wine_setting 'HKCU\Software\Wine\Explorer' Desktop Default "$log"
         wine_setting 'HKCU\Software\Wine\Explorer\Desktops' Default 1280x1024 "$log"
+        # The first program made the session's desktop, before the settings: a new session
+        # makes it anew with them.
+        wineserver -k
+        wineserver -w
+        wineserver -p
+        wineboot >>"$log" 2>&1 || { cat "$log" >&2; return 1; }
     fi
 }
 

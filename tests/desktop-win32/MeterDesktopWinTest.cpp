@@ -295,17 +295,7 @@ TEST_F(LinkedMeterWinTest, NeedleStandsOnTheLevelsRayAndTheTextsFollowTheHost)
 
 TEST_F(LinkedMeterWinTest, HostTitleBarDragMovesTheLockedMeterAsFar)
 {
-    // The user works in the host's window.
-    SetForegroundWindow(m_hostWindow);
-    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == m_hostWindow; }))
-        << "the host's window did not become active";
     ASSERT_TRUE(test::dragMouse({300, 110}, {60, 40}));
-    // On a fresh virtual X server Wine's virtual desktop at times starts no move of the host's
-    // window from a press on its title bar: the host stays, and there is nothing to follow.
-    // Where the host moves, the meter must follow it.
-    if (!waitUntil([&] { return !hostAt(kHostStart); }, 3000) && meterAt(kMeterStart))
-        GTEST_SKIP() << "Wine moved neither the host's window nor the meter (the active window "
-                     << test::titleOf(GetForegroundWindow()) << ")";
     EXPECT_TRUE(waitUntil([&] {
         return hostAt({160, 140});
     })) << "host at "
