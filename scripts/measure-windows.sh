@@ -24,16 +24,11 @@ cmake --build --preset windows --target Dialora ObrinRGX >/dev/null
 # cpu_ticks PID: the process's user and system time so far, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# The Wine process of the program named $1 (Dialora.exe, say) in this session's prefix.
-wine_process() {
-    local pid
-    for pid in $(pgrep -f "$1" || true); do
-        if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
-            echo "$pid"
-            return 0
-        fi
-    done
-    return 1
+# The Wine process of the Windows meter, once it runs.
+windows_meter() {
+    local pids
+    pids=$(wine_processes 'Dialora\.exe')
+    [ -n "$pids" ] && echo "${pids%%$'\n'*}"
 }
 
 # measure_turn NAME PID: the turn's line, after the meter has run for the time.
@@ -67,8 +62,8 @@ linux_turn() {
 windows_turn() {
     wine "$WINDOWS_BIN/Dialora.exe" &
     local loader=$! meter
-    wait_until "Dialora.exe" 10 wine_process Dialora.exe >/dev/null
-    meter=$(wine_process Dialora.exe)
+    wait_until "Dialora.exe" 10 windows_meter >/dev/null
+    meter=$(windows_meter)
     measure_turn "Dialora.exe (Wine)" "$meter"
     kill "$meter"
     wait "$loader" 2>/dev/null || true

@@ -31,15 +31,11 @@ run_windows() {
     ctest --preset windows -j"$(nproc)" "$@"
     # Every program a test starts ends with its test: none may outlive the tests (the EXIT trap
     # then ends it, but the run fails).
-    local stray="" pid
-    for pid in $(pgrep -f '(Dialora|ObrinRGX|_tests)\.exe' || true); do
-        if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
-            stray+=" $pid"
-        fi
-    done
+    local stray
+    stray=$(wine_processes '(Dialora|ObrinRGX|_tests)\.exe')
     if [ -n "$stray" ]; then
         echo "Windows programs left running after the tests:" >&2
-        ps -o pid=,args= -p "${stray# }" >&2
+        ps -o pid=,args= -p "$(echo $stray)" >&2
         return 1
     fi
 }

@@ -60,6 +60,17 @@ end_wine_session() {
     kill "$wine_session_xvfb" 2>/dev/null || true
 }
 
+# wine_processes PATTERN: the ids of this session's Wine processes whose command line matches
+# PATTERN (an extended regular expression, as pgrep takes it), one a line.
+wine_processes() {
+    local pid
+    for pid in $(pgrep -f "$1" || true); do
+        if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
+            echo "$pid"
+        fi
+    done
+}
+
 # wine_setting KEY NAME VALUE LOG: a string value in the prefix's registry.
 wine_setting() {
     wine reg add "$1" /v "$2" /d "$3" /f >>"$4" 2>&1 || { cat "$4" >&2; return 1; }

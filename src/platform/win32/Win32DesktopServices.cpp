@@ -193,14 +193,16 @@ WindowHandle Win32DesktopServices::findWindow(const std::string &title) const
 bool Win32DesktopServices::windowHasTitle(WindowHandle window, const std::string &title)
 {
     const HWND hwnd = toHwnd(window);
-    // A vanished window's handle may come back for a new window.
-    if (hwnd != m_watched.window || (!m_watched.exists && IsWindow(hwnd)))
-        watchWindow(hwnd);
-    // A window can go without an event: destroyed with its process's end, or by a system that
-    // tells other processes nothing of it (Wine).
-    if (m_watched.exists && !IsWindow(hwnd))
+    // Asked each time: a window can go without an event, destroyed with its process's end or
+    // by a system that tells other processes nothing of it (Wine).
+    if (!IsWindow(hwnd)) {
         m_watched.exists = false;
-    if (m_watched.exists && m_watched.titleChanged) {
+        return false;
+    }
+    // A vanished window's handle may come back for a new window.
+    if (hwnd != m_watched.window || !m_watched.exists)
+        watchWindow(hwnd);
+    if (m_watched.titleChanged) {
         m_watched.title = titleOf(hwnd);
         m_watched.titleChanged = false;
     }
@@ -216,30 +218,22 @@ void Win32DesktopServices::watchWindow(HWND window)
     if (!window || !GetWindowThreadProcessId(window, &pid))
         return;
     // Events of the window's process, from whichever of its threads raises them.
-    const auto hook = [&](DWORD first, DWORD last) {
-        const HWINEVENTHOOK handle = SetWinEventHook(first, last, nullptr, &windowEventProcedure,
-                                                     pid, 0, WINEVENT_OUTOFCONTEXT);
-        if (handle)
-            eventHookOwners().emplace_back(handle, this);
-        return handle;
-    };
-    m_windowEventHooks = {hook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_DESTROY),
-                          hook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_NAMECHANGE)};
-    m_watched.exists = IsWindow(window);
-    if (m_watched.exists)
-        m_watched.title = titleOf(window);
+    m_windowEventHook =
+        SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                        &windowEventProcedure, pid, 0, WINEVENT_OUTOFCONTEXT);
+    if (m_windowEventHook)
+        eventHookOwners().emplace_back(m_windowEventHook, this);
+    m_watched.exists = true;
+    m_watched.title = titleOf(window);
 }
 
 // Nothing is told of the window watched before.
 void Win32DesktopServices::stopWatching()
 {
-    auto &owners = eventHookOwners();
-    for (HWINEVENTHOOK &hook : m_windowEventHooks) {
-        if (!hook)
-            continue;
-        UnhookWinEvent(hook);
-        std::erase(owners, std::pair(hook, this));
-        hook = nullptr;
+    if (m_windowEventHook) {
+        UnhookWinEvent(m_windowEventHook);
+        std::erase(eventHookOwners(), std::pair(m_windowEventHook, this));
+        m_windowEventHook = nullptr;
     }
     m_watched = {};
 }
@@ -261,9 +255,6 @@ void Win32DesktopServices::handleWindowEvent(DWORD event, HWND window)
     if (window != m_watched.window)
         return;
     switch (event) {
-    case EVENT_OBJECT_DESTROY:
-        m_watched.exists = false;
-        break;
     case EVENT_OBJECT_NAMECHANGE:
         m_watched.titleChanged = true;
         break;

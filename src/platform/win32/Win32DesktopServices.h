@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <array>
-
 namespace dialora::win32 {
 
 // The desktop services on the Windows API. Window handles are the top-level windows' HWNDs,
@@ -88,8 +86,9 @@ private:
     MouseHook m_mouseHook;
     HHOOK m_mouseHookHandle = nullptr;
 
-    // The window windowHasTitle watches, what it knows of it, whether its title must be read
-    // again because it changed, and whether a move of it is still to be told.
+    // The window windowHasTitle watches, whether it was there when last asked about, its
+    // title, whether that must be read again because it changed, and whether a move of it is
+    // still to be told.
     struct WatchedWindow {
         HWND window = nullptr;
         bool exists = false;
@@ -97,8 +96,8 @@ private:
         bool titleChanged = false;
         bool moveToTell = false;
     } m_watched;
-    // Destruction, and moves with changes of title.
-    std::array<HWINEVENTHOOK, 2> m_windowEventHooks{};
+    // Its moves and changes of title.
+    HWINEVENTHOOK m_windowEventHook = nullptr;
 };
 
 } // namespace dialora::win32
