@@ -7,6 +7,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/Version.h"
 #include "platform/x11/X11WindowFrameHints.h"
+#include "setup/SetupLayout.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -22,32 +23,35 @@ namespace dialora {
 
 namespace {
 
-// A label's height holds a line of the dialog's font.
-constexpr int kLabelHeight = 14;
-// The labels right of the bars and arrows reach the page's right edge.
-constexpr int kValueLabelWidth = 56;
-// The labels left of the bars reach the bars.
-constexpr int kNameLabelWidth = 105;
+namespace Layout = SetupLayout;
 
 constexpr SetupSession::Bar kTimingBars[] = {SetupSession::Bar::Needle, SetupSession::Bar::Read,
                                              SetupSession::Bar::ResetPeak};
 
-// A label keeps the width it is given here: sized by its text at the first showing, it would
-// cut off a longer text set later ("14 points" after "0 points").
-QLabel *addLabel(QWidget *page, const char *text, int left, int top, int width)
+QString textOf(std::string_view text)
 {
-    auto *label = new QLabel(QString::fromLatin1(text), page);
-    label->setGeometry(left, top, width, kLabelHeight);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QRect rectOf(const Rect &rect)
+{
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
+QLabel *addLabel(QWidget *page, const Layout::Item &item)
+{
+    auto *label = new QLabel(textOf(item.text), page);
+    label->setGeometry(rectOf(item.bounds));
     return label;
 }
 
 // A click in the trough moves by one, as an arrow does; the bar is a tab stop and takes the
 // arrow keys when it has the focus.
-QScrollBar *addTimingBar(QWidget *page, QRect geometry, SetupSession::Bar timing)
+QScrollBar *addTimingBar(QWidget *page, SetupSession::Bar timing)
 {
     const SetupSession::Range range = SetupSession::kBarRanges[std::size_t(timing)];
     auto *bar = new QScrollBar(Qt::Horizontal, page);
-    bar->setGeometry(geometry);
+    bar->setGeometry(rectOf(Layout::kTimingRows[std::size_t(timing)].bar));
     bar->setRange(range.minimum, range.maximum);
     bar->setPageStep(1);
     bar->setSingleStep(1);
@@ -57,33 +61,31 @@ QScrollBar *addTimingBar(QWidget *page, QRect geometry, SetupSession::Bar timing
 }
 
 // One half of the size arrows; held down, it clicks again and again.
-QToolButton *addSizeArrow(QWidget *page, Qt::ArrowType arrow, QRect geometry)
+QToolButton *addSizeArrow(QWidget *page, Qt::ArrowType arrow)
 {
+    const QRect both = rectOf(Layout::kSizeArrows);
+    const int half = both.width() / 2;
     auto *button = new QToolButton(page);
     button->setArrowType(arrow);
-    button->setGeometry(geometry);
+    if (arrow == Qt::LeftArrow)
+        button->setGeometry(both.left(), both.top(), half, both.height());
+    else
+        button->setGeometry(both.left() + half + 1, both.top(), both.width() - half - 1,
+                            both.height());
     button->setAutoRepeat(true);
     return button;
 }
 
 QString msec(quint32 value)
 {
-    return QString::number(value) + QStringLiteral(" msec");
+    return QString::number(value) + textOf(Layout::kTimingSuffix);
 }
 
-QString releaseHistory()
+QFont tahoma(int pixels)
 {
-    return QStringLiteral(
-        "Release 1.0.0.X\n"
-        "  First release.\n"
-        "\n"
-        "Release 1.1.0.X\n"
-        "  Frequency offset: a fixed offset can be added to the shown frequency "
-        "(for converters and transverters), set in the setup.\n"
-        "  After a connection error the frequency line says to press the right mouse "
-        "button: the menu leads to the setup.\n"
-        "  The settings file is kept in the roaming application-data folder under "
-        "\\Tarvik\\Dialora.\n");
+    QFont font(textOf(Layout::kFontFamily));
+    font.setPixelSize(pixels);
+    return font;
 }
 
 } // namespace
@@ -96,18 +98,16 @@ TSetupFrm::TSetupFrm(SetupMeter &meter, DesktopServices &services, QWidget *pare
     , m_session(meter, kMinSizeStep, kMaxSizeStep)
     , m_services(services)
 {
-    setWindowTitle(QStringLiteral("KemSmeter Setup"));
-    setFixedSize(369, 183);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setWindowTitle(textOf(Layout::kDesignCaption));
+    setFixedSize(Layout::kClientSize.width, Layout::kClientSize.height);
+    setFont(tahoma(Layout::kFontPixels));
 
     pageSetup = new QTabWidget(this);
-    pageSetup->setGeometry(1, 1, 279, 180);
+    pageSetup->setGeometry(rectOf(Layout::kPageControl));
     CreateSetupPage();
     CreateAboutPage();
     CreateReleasePage();
-    pageSetup->setCurrentWidget(tabRelease);
+    pageSetup->setCurrentIndex(int(Layout::kFirstPage));
     CreateKeptAddressNote();
     CreateButtons();
 }
@@ -115,40 +115,40 @@ TSetupFrm::TSetupFrm(SetupMeter &meter, DesktopServices &services, QWidget *pare
 void TSetupFrm::CreateSetupPage()
 {
     tabSetup = new QWidget;
-    pageSetup->addTab(tabSetup, QStringLiteral("Setup"));
+    pageSetup->addTab(tabSetup, textOf(Layout::kPageTitles[int(Layout::Page::Setup)]));
 
-    addLabel(tabSetup, "IP Address:", 3, 6, 58);
+    addLabel(tabSetup, Layout::kAddressLabel);
     RGXIpAddress = new CEditIPAddr(tabSetup);
-    RGXIpAddress->setGeometry(62, 5, 124, 18);
+    RGXIpAddress->setGeometry(rectOf(Layout::kAddress.bounds));
     RGXIpAddress->setMinimumWidth(45);
     RGXIpAddress->setFocusPolicy(Qt::ClickFocus);
-    RGXIpAddress->SetText(QStringLiteral("255.255.255.255"));
-    addLabel(tabSetup, "IP Port:", 190, 6, 39);
-    edRGXIpPort = new QLineEdit(QStringLiteral("6969"), tabSetup);
-    edRGXIpPort->setGeometry(230, 3, 38, 21);
+    RGXIpAddress->SetText(textOf(Layout::kAddress.text));
+    addLabel(tabSetup, Layout::kPortLabel);
+    edRGXIpPort = new QLineEdit(textOf(Layout::kPort.text), tabSetup);
+    edRGXIpPort->setGeometry(rectOf(Layout::kPort.bounds));
 
-    addLabel(tabSetup, "Tick time:", 3, 35, kNameLabelWidth);
-    ScrollBar1 = addTimingBar(tabSetup, {110, 30, 101, 18}, SetupSession::Bar::Needle);
-    lblTickNeedle = addLabel(tabSetup, "10 msec", 217, 35, kValueLabelWidth);
-    addLabel(tabSetup, "Refresh Time:", 3, 60, kNameLabelWidth);
-    ScrollBar2 = addTimingBar(tabSetup, {110, 55, 100, 18}, SetupSession::Bar::Read);
-    lblRefreshTime = addLabel(tabSetup, "40 msec", 217, 60, kValueLabelWidth);
-    addLabel(tabSetup, "Delay reset peack:", 3, 85, kNameLabelWidth);
-    ScrollBar3 = addTimingBar(tabSetup, {110, 80, 101, 18}, SetupSession::Bar::ResetPeak);
-    lblResetPeakTime = addLabel(tabSetup, "40 msec", 217, 85, kValueLabelWidth);
+    const auto addTimingRow = [this](SetupSession::Bar bar, QScrollBar *&scrollBar,
+                                     QLabel *&value) {
+        const Layout::TimingRow &row = Layout::kTimingRows[std::size_t(bar)];
+        addLabel(tabSetup, row.name);
+        scrollBar = addTimingBar(tabSetup, bar);
+        value = addLabel(tabSetup, row.value);
+    };
+    addTimingRow(SetupSession::Bar::Needle, ScrollBar1, lblTickNeedle);
+    addTimingRow(SetupSession::Bar::Read, ScrollBar2, lblRefreshTime);
+    addTimingRow(SetupSession::Bar::ResetPeak, ScrollBar3, lblResetPeakTime);
 
-    addLabel(tabSetup, "Resize form:", 3, 110, kNameLabelWidth);
-    UpDownPrevious = addSizeArrow(tabSetup, Qt::LeftArrow, {110, 105, 50, 18});
-    UpDownNext = addSizeArrow(tabSetup, Qt::RightArrow, {161, 105, 50, 18});
-    lblSize = addLabel(tabSetup, "25", 217, 110, kValueLabelWidth);
+    addLabel(tabSetup, Layout::kSizeLabel);
+    UpDownPrevious = addSizeArrow(tabSetup, Qt::LeftArrow);
+    UpDownNext = addSizeArrow(tabSetup, Qt::RightArrow);
+    lblSize = addLabel(tabSetup, Layout::kSizeValue);
 
-    addLabel(tabSetup, "Frequency Offset:", 3, 133, kNameLabelWidth);
+    addLabel(tabSetup, Layout::kOffsetLabel);
     KemMaskEdit1 = new TKemMaskEdit(tabSetup);
-    KemMaskEdit1->setGeometry(110, 130, 96, 21);
-    // Shown until the first opening fills the field; Value stays 0 until a change takes the
-    // text.
-    KemMaskEdit1->setText(QStringLiteral("111.111.111.111"));
-    addLabel(tabSetup, "Hz", 217, 133, kValueLabelWidth);
+    KemMaskEdit1->setGeometry(rectOf(Layout::kOffset.bounds));
+    // Value stays 0 until a change takes the text.
+    KemMaskEdit1->setText(textOf(Layout::kOffset.text));
+    addLabel(tabSetup, Layout::kOffsetUnit);
 
     for (const SetupSession::Bar bar : kTimingBars) {
         connect(TimingBar(bar), &QScrollBar::valueChanged, this,
@@ -166,35 +166,33 @@ void TSetupFrm::CreateSetupPage()
 void TSetupFrm::CreateAboutPage()
 {
     tabAbout = new QWidget;
-    pageSetup->addTab(tabAbout, QStringLiteral("About"));
+    pageSetup->addTab(tabAbout, textOf(Layout::kPageTitles[int(Layout::Page::About)]));
     TKemSMeter meter;
     ApplySMeterFace(meter);
     auto *picture = new QLabel(tabAbout);
-    picture->setGeometry(2, 2, 264, 104);
-    picture->setPixmap(meter.grab(QRect(0, 0, 264, 104)));
-    addLabel(tabAbout, "Dialora, an S-meter for Obrin RGX", 3, 109, 190);
-    addLabel(tabAbout, "by the Dialora developers", 91, 128, 180);
-    lblRelease = addLabel(tabAbout, "Release x.x", 198, 111, 75);
+    picture->setGeometry(rectOf(Layout::kPicture));
+    picture->setPixmap(meter.grab(QRect(QPoint(0, 0), picture->size())));
+    addLabel(tabAbout, Layout::kCredit);
+    addLabel(tabAbout, Layout::kAuthors);
+    lblRelease = addLabel(tabAbout, Layout::kRelease);
 }
 
 void TSetupFrm::CreateReleasePage()
 {
     tabRelease = new QWidget;
-    pageSetup->addTab(tabRelease, QStringLiteral("Release"));
-    tMemo = new QPlainTextEdit(releaseHistory(), tabRelease);
-    tMemo->setGeometry(3, 0, 265, 149);
+    pageSetup->addTab(tabRelease, textOf(Layout::kPageTitles[int(Layout::Page::Release)]));
+    tMemo = new QPlainTextEdit(textOf(Layout::kReleaseHistory), tabRelease);
+    tMemo->setGeometry(rectOf(Layout::kHistory));
     tMemo->setReadOnly(true);
     tMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont memoFont(QStringLiteral("Tahoma"));
-    memoFont.setPixelSize(12);
-    tMemo->setFont(memoFont);
+    tMemo->setFont(tahoma(Layout::kHistoryFontPixels));
 }
 
 // Beside the pages, above the buttons that act on it: the note is about what Save does.
 void TSetupFrm::CreateKeptAddressNote()
 {
     lblKeptAddress = new QLabel(this);
-    lblKeptAddress->setGeometry(283, 4, 84, 112);
+    lblKeptAddress->setGeometry(rectOf(Layout::kKeptAddressNote));
     lblKeptAddress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblKeptAddress->setWordWrap(true);
     lblKeptAddress->hide();
@@ -203,11 +201,11 @@ void TSetupFrm::CreateKeptAddressNote()
 // Neither button is the default: Enter and Esc press nothing.
 void TSetupFrm::CreateButtons()
 {
-    btnEsc = new QPushButton(QStringLiteral("Esc && Exit"), this);
-    btnEsc->setGeometry(282, 120, 75, 25);
+    btnEsc = new QPushButton(textOf(Layout::kEscButton.text), this);
+    btnEsc->setGeometry(rectOf(Layout::kEscButton.bounds));
     btnEsc->setAutoDefault(false);
-    btSave = new QPushButton(QStringLiteral("Save && Exit"), this);
-    btSave->setGeometry(282, 152, 75, 25);
+    btSave = new QPushButton(textOf(Layout::kSaveButton.text), this);
+    btSave->setGeometry(rectOf(Layout::kSaveButton.bounds));
     btSave->setAutoDefault(false);
     connect(btnEsc, &QPushButton::clicked, this, &TSetupFrm::btnEscClick);
     connect(btSave, &QPushButton::clicked, this, &TSetupFrm::btSaveClick);
@@ -266,8 +264,9 @@ void TSetupFrm::FormShow()
     ShowSizeLabel();
     ShowHostAddress();
     edRGXIpPort->setText(QString::number(m_session.Edited().hostPort));
-    lblRelease->setText(QStringLiteral("Rel.") + QString::fromLatin1(kFileVersion));
-    setWindowTitle(QString::fromStdString(m_meter.ReceiverName()) + QStringLiteral(" Setup"));
+    lblRelease->setText(textOf(Layout::kReleasePrefix) + QString::fromLatin1(kFileVersion));
+    setWindowTitle(QString::fromStdString(m_meter.ReceiverName())
+                   + textOf(Layout::kCaptionSuffix));
     KemMaskEdit1->SetValue(m_session.Edited().qrgOffset);
 }
 
@@ -283,9 +282,8 @@ void TSetupFrm::ShowHostAddress()
         return;
     const QString shown =
         lblKeptAddress->fontMetrics().elidedText(kept, Qt::ElideMiddle, lblKeptAddress->width());
-    lblKeptAddress->setText(QStringLiteral("The host address\n%1\ncannot be edited here. Save "
-                                           "keeps it unless a new dotted address is typed.")
-                                .arg(shown));
+    lblKeptAddress->setText(textOf(Layout::kKeptAddressBefore) + shown
+                            + textOf(Layout::kKeptAddressAfter));
     lblKeptAddress->setToolTip(kept);
 }
 
@@ -311,7 +309,7 @@ void TSetupFrm::ShowTimingLabels()
 
 void TSetupFrm::ShowSizeLabel()
 {
-    lblSize->setText(QString::number(m_session.Edited().xfactor) + QStringLiteral(" points"));
+    lblSize->setText(QString::number(m_session.Edited().xfactor) + textOf(Layout::kSizeSuffix));
 }
 
 void TSetupFrm::TimingBarChange(SetupSession::Bar bar, int position)
@@ -333,7 +331,8 @@ std::optional<int> TSetupFrm::ValidPort() const
 
 void TSetupFrm::ShowPortError()
 {
-    m_services.messageBox("Invalid ip port number!", "Port number error!");
+    m_services.messageBox(std::string(Layout::kPortErrorText),
+                          std::string(Layout::kPortErrorCaption));
 }
 
 void TSetupFrm::edRGXIpPortChange()
