@@ -265,8 +265,7 @@ void TSetupFrm::FormShow()
     ShowHostAddress();
     edRGXIpPort->setText(QString::number(m_session.Edited().hostPort));
     lblRelease->setText(textOf(Layout::kReleasePrefix) + QString::fromLatin1(kFileVersion));
-    setWindowTitle(QString::fromStdString(m_meter.ReceiverName())
-                   + textOf(Layout::kCaptionSuffix));
+    setWindowTitle(QString::fromStdString(m_meter.ReceiverName()) + textOf(Layout::kCaptionSuffix));
     KemMaskEdit1->SetValue(m_session.Edited().qrgOffset);
 }
 
