@@ -2,7 +2,6 @@
 
 #include "MessagePump.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +135,12 @@ std::vector<KeyEvent> PressOf(const KeyStroke &stroke)
 
 std::vector<KeyEvent> ReleaseOf(const KeyStroke &stroke)
 {
-    std::vector<KeyEvent> events = PressOf(stroke);
-    std::reverse(events.begin(), events.end());
+    return Released(PressOf(stroke));
+}
+
+std::vector<KeyEvent> Released(const std::vector<KeyEvent> &press)
+{
+    std::vector<KeyEvent> events(press.rbegin(), press.rend());
     for (KeyEvent &event : events)
         event.down = false;
     return events;

@@ -53,6 +53,8 @@ private:
 WORD VirtualKeyOf(const KeyStroke &stroke);
 std::vector<KeyEvent> PressOf(const KeyStroke &stroke);
 std::vector<KeyEvent> ReleaseOf(const KeyStroke &stroke);
+// The same keys going up, in the reverse order.
+std::vector<KeyEvent> Released(const std::vector<KeyEvent> &press);
 
 // A left click, or another button's with other flags, at a point of a window's client area,
 // handled before it returns; false when the system refused it.

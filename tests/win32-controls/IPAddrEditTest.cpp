@@ -360,11 +360,8 @@ TEST_F(IPAddrEditInput, KeysThatAreNoPlainDigitChangeNothing)
     for (const auto &c : cases) {
         setTripletTexts({"12", "", "", ""});
         enterTriplet(0, 2, 0);
-        std::vector<dialora::test::KeyEvent> release(c.press.rbegin(), c.press.rend());
-        for (dialora::test::KeyEvent &event : release)
-            event.down = false;
         ASSERT_TRUE(keyboard.send(c.press)) << c.name;
-        ASSERT_TRUE(keyboard.send(release)) << c.name;
+        ASSERT_TRUE(keyboard.send(dialora::test::Released(c.press))) << c.name;
         EXPECT_EQ(textOf(triplet(0)), "12") << c.name;
         EXPECT_EQ(focusedTriplet(), 0) << c.name;
     }

@@ -227,10 +227,7 @@ TEST_F(MaskEditInput, APasteByKeyIsTakenOnTheKeysRelease)
         ASSERT_TRUE(keyboard.send(press));
         EXPECT_EQ(shownText(), "5__.___.___.___");
         EXPECT_EQ(edit.value(), 0u);
-        std::vector<KeyEvent> release(press.rbegin(), press.rend());
-        for (KeyEvent &event : release)
-            event.down = false;
-        ASSERT_TRUE(keyboard.send(release));
+        ASSERT_TRUE(keyboard.send(dialora::test::Released(press)));
         EXPECT_EQ(edit.value(), 500000000000u);
     }
 }
