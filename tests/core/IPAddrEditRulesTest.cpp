@@ -2,36 +2,24 @@
 // keys may edit, and what follows an edit, where the widget tests drive a shown window.
 #include "setup/IPAddrEditRules.h"
 
-#include <gtest/gtest.h>
+#include "EditKeyCases.h"
 
-#include <ostream>
+#include <gtest/gtest.h>
 
 namespace dialora {
 namespace {
 
 using Triplets = std::array<std::string, IPAddrEditState::kTriplets>;
 
-const Triplets kAddress{"10", "", "100", "200"};
+using EditKeyCases::IPAddrKey;
+using EditKeyCases::kAddress;
 
-struct KeyCase {
-    const char *name;
-    IPAddrEditState before;
-    KeyStroke stroke;
-    IPAddrEditState after;
-    bool mayEdit;
-};
-
-void PrintTo(const KeyCase &c, std::ostream *stream)
-{
-    *stream << c.name;
-}
-
-class IPAddrEditKeys : public ::testing::TestWithParam<KeyCase>
+class IPAddrEditKeys : public ::testing::TestWithParam<IPAddrKey>
 { };
 
 TEST_P(IPAddrEditKeys, MoveTheCaretAndDecideTheEdit)
 {
-    const KeyCase &c = GetParam();
+    const IPAddrKey &c = GetParam();
     const IPAddrEditRules::KeyResult result = IPAddrEditRules::KeyDown(c.before, c.stroke, false);
     EXPECT_EQ(result.state.triplets, c.after.triplets);
     EXPECT_EQ(result.state.focus, c.after.focus);
@@ -40,63 +28,7 @@ TEST_P(IPAddrEditKeys, MoveTheCaretAndDecideTheEdit)
     EXPECT_EQ(result.mayEdit, c.mayEdit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IPAddrEditKeys,
-    ::testing::Values(KeyCase{"right at the end crosses",
-                              {kAddress, 0, 2, 2},
-                              {EditKey::Right},
-                              {kAddress, 1, 0, 0},
-                              false},
-                      KeyCase{"right over a selection ending at the end stays",
-                              {kAddress, 2, 3, 0},
-                              {EditKey::Right},
-                              {kAddress, 2, 3, 0},
-                              false},
-                      KeyCase{"left over a selection starting at 0 crosses to the end",
-                              {kAddress, 3, 3, 0},
-                              {EditKey::Left},
-                              {kAddress, 2, 3, 3},
-                              false},
-                      KeyCase{"backspace at the start shortens the previous one",
-                              {{"10", "168", "5", "7"}, 2, 0, 0},
-                              {EditKey::Backspace},
-                              {{"10", "16", "5", "7"}, 1, 2, 2},
-                              true},
-                      KeyCase{"backspace into an empty previous one",
-                              {{"", "4", "", ""}, 1, 0, 0},
-                              {EditKey::Backspace},
-                              {{"", "4", "", ""}, 0, 0, 0},
-                              true},
-                      KeyCase{"a space in a filled triplet selects the next",
-                              {kAddress, 2, 3, 3},
-                              {EditKey::Space},
-                              {kAddress, 3, 3, 0},
-                              false},
-                      KeyCase{"a period in an empty triplet stays",
-                              {kAddress, 1, 0, 0},
-                              {EditKey::Period},
-                              {kAddress, 1, 0, 0},
-                              false},
-                      KeyCase{"a plain digit edits",
-                              {kAddress, 0, 1, 1},
-                              {EditKey::Digit, '4'},
-                              {kAddress, 0, 1, 1},
-                              true},
-                      KeyCase{"a shifted digit does not",
-                              {kAddress, 0, 1, 1},
-                              {EditKey::Digit, '4', true},
-                              {kAddress, 0, 1, 1},
-                              false},
-                      KeyCase{"Ctrl alone refuses nothing",
-                              {kAddress, 0, 1, 1},
-                              {EditKey::Control, 0, false, false, true},
-                              {kAddress, 0, 1, 1},
-                              true},
-                      KeyCase{"a letter does not edit",
-                              {kAddress, 0, 1, 1},
-                              {EditKey::Other},
-                              {kAddress, 0, 1, 1},
-                              false}));
+INSTANTIATE_TEST_SUITE_P(Table, IPAddrEditKeys, ::testing::ValuesIn(EditKeyCases::kIPAddrKeys));
 
 TEST(IPAddrEditKeys, NothingEditsWhileTheLeftButtonIsHeld)
 {

@@ -2,36 +2,25 @@
 // text and the caret, where the widget tests would need a shown window for each case.
 #include "setup/MaskEditRules.h"
 
+#include "EditKeyCases.h"
 #include "numeric/Convert.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace dialora {
 namespace {
 
-struct KeyCase {
-    const char *name;
-    MaskEditState before;
-    KeyStroke stroke;
-    // Nothing when the key is left to the edit control.
-    std::optional<MaskEditState> after;
-};
+using EditKeyCases::MaskKey;
 
-void PrintTo(const KeyCase &c, std::ostream *stream)
-{
-    *stream << c.name;
-}
-
-class MaskEditKeys : public ::testing::TestWithParam<KeyCase>
+class MaskEditKeys : public ::testing::TestWithParam<MaskKey>
 { };
 
 TEST_P(MaskEditKeys, LeaveTextAndCaret)
 {
-    const KeyCase &c = GetParam();
+    const MaskKey &c = GetParam();
     const std::optional<MaskEditState> after = MaskEditRules::KeyDown(c.before, c.stroke);
     ASSERT_EQ(after.has_value(), c.after.has_value());
     if (after) {
@@ -41,72 +30,7 @@ TEST_P(MaskEditKeys, LeaveTextAndCaret)
     }
 }
 
-const KeyStroke kDigit7{EditKey::Digit, '7'};
-const KeyStroke kPeriod{EditKey::Period};
-const KeyStroke kDelete{EditKey::Delete};
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, MaskEditKeys,
-    ::testing::Values(
-        KeyCase{"a digit before a dot steps over it",
-                {"12 .   .   .   ", 2, 2},
-                kDigit7,
-                MaskEditState{"127.   .   .   ", 4, 4}},
-        KeyCase{"a digit on a dot fills the position after it",
-                {"123.   .   .   ", 3, 3},
-                kDigit7,
-                MaskEditState{"123.7  .   .   ", 5, 5}},
-        KeyCase{"a digit at the end changes nothing",
-                {"123.456.789.012", 15, 15},
-                kDigit7,
-                MaskEditState{"123.456.789.012", 15, 15}},
-        KeyCase{"a digit empties the selection first",
-                {"123.456.789.012", 2, 6},
-                kDigit7,
-                MaskEditState{"127.  6.789.012", 4, 4}},
-        KeyCase{"a period jumps past the next dot",
-                {"123.456.789.012", 1, 1},
-                kPeriod,
-                MaskEditState{"123.456.789.012", 4, 4}},
-        KeyCase{"a period right after a dot stays",
-                {"123.456.789.012", 4, 4},
-                kPeriod,
-                MaskEditState{"123.456.789.012", 4, 4}},
-        KeyCase{"a period in the last group stays",
-                {"123.456.789.012", 13, 13},
-                kPeriod,
-                MaskEditState{"123.456.789.012", 13, 13}},
-        KeyCase{"a space is refused but empties a selection",
-                {"123.456.789.012", 0, 2},
-                {EditKey::Space},
-                MaskEditState{"  3.456.789.012", 0, 0}},
-        KeyCase{"Delete empties the position at the caret",
-                {"123.456.789.012", 5, 5},
-                kDelete,
-                MaskEditState{"123.4 6.789.012", 5, 5}},
-        KeyCase{"Delete on a dot changes nothing",
-                {"123.456.789.012", 3, 3},
-                kDelete,
-                MaskEditState{"123.456.789.012", 3, 3}},
-        KeyCase{"Delete empties a selection across a dot, the caret at its start",
-                {"123.456.789.012", 6, 2},
-                kDelete,
-                MaskEditState{"12 .  6.789.012", 2, 2}},
-        KeyCase{"Backspace changes nothing, whatever the modifiers",
-                {"123.456.789.012", 6, 6},
-                {EditKey::Backspace, 0, false, false, true},
-                MaskEditState{"123.456.789.012", 6, 6}},
-        KeyCase{"Ctrl and a digit is the control's",
-                {"123.456.789.012", 0, 0},
-                {EditKey::Digit, '1', false, false, true},
-                std::nullopt},
-        KeyCase{"Shift and Delete is the control's",
-                {"123.456.789.012", 0, 0},
-                {EditKey::Delete, 0, true},
-                std::nullopt},
-        KeyCase{
-            "an arrow is the control's", {"123.456.789.012", 0, 0}, {EditKey::Right}, std::nullopt},
-        KeyCase{"a text without the mask is the control's", {"42", 0, 0}, kDigit7, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, MaskEditKeys, ::testing::ValuesIn(EditKeyCases::kMaskKeys));
 
 TEST(MaskEditTyped, APasteFillsFromTheCaretAndLeavesOutWhatIsNoDigit)
 {

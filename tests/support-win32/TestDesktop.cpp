@@ -16,6 +16,27 @@ struct WindowSearch {
     std::vector<HWND> found;
 };
 
+// The keys of the navigation block and the arrows, which a keyboard reports as extended keys
+// apart from their twins on the keypad.
+bool isExtendedKey(WORD virtualKey)
+{
+    switch (virtualKey) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_INSERT:
+    case VK_DELETE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool waitUntil(const std::function<bool()> &done, DWORD timeoutMs)
@@ -174,6 +195,21 @@ bool dragMouse(POINT from, POINT by)
     POINT end{};
     return sendMouseAt(MOUSEEVENTF_LEFTUP, at) && GetCursorPos(&end) && end.x == at.x
         && end.y == at.y;
+}
+
+bool sendKeys(const std::vector<KeyEvent> &events)
+{
+    std::vector<INPUT> inputs;
+    for (const KeyEvent &event : events) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = event.virtualKey;
+        input.ki.wScan = WORD(MapVirtualKeyW(event.virtualKey, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = (event.down ? 0 : KEYEVENTF_KEYUP)
+            | (isExtendedKey(event.virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0);
+        inputs.push_back(input);
+    }
+    return SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
 } // namespace dialora::test

@@ -57,4 +57,14 @@ bool sendMouseAt(DWORD flags, POINT at);
 // where the drag did.
 bool dragMouse(POINT from, POINT by);
 
+// One key of the keyboard going down or up, by its virtual-key code.
+struct KeyEvent {
+    WORD virtualKey;
+    bool down;
+};
+
+// The key events as the keyboard gives them, in this order, to the foreground window's
+// focus; false when the system refused them.
+bool sendKeys(const std::vector<KeyEvent> &events);
+
 } // namespace dialora::test

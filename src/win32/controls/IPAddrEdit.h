@@ -57,7 +57,36 @@ public:
     void setEntryErrorDisplay(EntryErrorDisplay display);
 
 private:
+    static LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK tripletProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR index, DWORD_PTR self);
+    LRESULT handlePanelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleTripletMessage(int index, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createTriplet(int index);
+    void createDot(int index);
+    void layoutRow();
+
+    void tripletKeyDown(int index, WPARAM virtualKey);
+    bool admitsCharacter(WPARAM character) const;
+    bool admitsPaste(int index) const;
+    void tripletFocusLost(HWND newFocus);
+    void command(WORD notification, HWND control);
+    void tripletChanged(int index);
+
+    // The triplets and the caret, the caret being in triplet `focus`.
+    IPAddrEditState state(int focus) const;
+    // Writes the triplets' texts that differ, then puts the focus and the caret where `state`
+    // has them.
+    void show(const IPAddrEditState &state);
+    void placeCaret(const IPAddrEditState &state);
+    // The control's own write, which is no edit of the user's.
+    void writeTriplet(int index, const std::string &text);
+
     bool m_acceptOctal = false;
+    // A key that may not edit is being pressed: until its release the triplets take no edit.
+    bool m_refusing = false;
+    bool m_writing = false;
     HWND m_panel = nullptr;
     std::array<HWND, kTriplets> m_triplets{};
     std::array<HWND, kTriplets - 1> m_dots{};

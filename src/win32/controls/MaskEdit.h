@@ -45,6 +45,23 @@ public:
     void setEditedHandler(std::function<void()> edited);
 
 private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // True when the key was handled here and goes no further.
+    bool keyDown(WPARAM virtualKey);
+    bool character(WPARAM character);
+    LRESULT keyUp(UINT message, WPARAM wParam, LPARAM lParam);
+
+    MaskEditState state() const;
+    // Writes the text as shown, "_" for an empty position, then sets the caret.
+    void show(const MaskEditState &state);
+    void paste();
+    void cut();
+    void clear();
+    void takeText();
+    void editedWithoutKey();
+
     HWND m_edit = nullptr;
     std::uint64_t m_value = 0;
     std::function<void()> m_edited;
