@@ -100,6 +100,7 @@ MainWindow::MainWindow(DesktopServices &services, LinkSocket &socket, const Sett
 MainWindow::~MainWindow()
 {
     SetEscapedErrorReport({});
+    m_setup.reset();
     m_controller.reset();
     if (m_window)
         DestroyWindow(m_window);
@@ -117,6 +118,7 @@ void MainWindow::start()
     SetEscapedErrorReport([this](const std::exception_ptr &error) { reportError(error); });
     m_controller.emplace(*this, m_gauge, m_socket, m_services, m_store, m_programFolder);
     m_controller->start();
+    m_setup.emplace(*m_controller, m_services, m_window);
 }
 
 void MainWindow::createWindow()
@@ -402,8 +404,7 @@ bool MainWindow::timerActive(MeterTimer timer) const
 
 void MainWindow::runSetupDialog()
 {
-    MessageBoxW(m_window, L"The setup dialog is not yet available in the Windows program.",
-                L"Dialora", MB_OK | MB_ICONINFORMATION);
+    m_setup->run();
 }
 
 // Shown from the message loop once the failing handler has returned; while a box is open,

@@ -3,6 +3,7 @@
 #include "controller/MeterController.h"
 #include "controller/MeterWindow.h"
 #include "gauge/SMeterGauge.h"
+#include "win32/SetupDialog.h"
 
 #include <windows.h>
 
@@ -113,6 +114,8 @@ private:
     std::optional<std::string> m_pendingError;
     bool m_errorShowing = false;
     std::optional<MeterController> m_controller;
+    // Made once the meter has started, and kept until it ends.
+    std::optional<SetupDialog> m_setup;
 };
 
 } // namespace dialora::win32

@@ -3,11 +3,7 @@
 // with the system's mouse input. Under Wine this needs its virtual desktop, through which
 // synthesised input reaches the meter's low-level mouse hook as real input would.
 
-#include "TemporaryFolder.h"
-#include "TestDesktop.h"
-#include "TestProcess.h"
-
-#include "app/Utf8Path.h"
+#include "MeterDesktopWin.h"
 
 #include <gtest/gtest.h>
 
@@ -25,88 +21,6 @@ namespace dialora {
 namespace {
 
 using test::waitUntil;
-
-constexpr DWORD kStartTimeoutMs = 20000;
-constexpr DWORD kEndTimeoutMs = 10000;
-constexpr SIZE kMeterSize{263, 104};
-constexpr POINT kHostStart{100, 100};
-constexpr POINT kMeterStart{600, 100}; // the settings' offset, host minus meter: -500, 0
-
-std::string meterCaption(int receiver)
-{
-    return "Dialora_Rx" + std::to_string(receiver);
-}
-
-std::wstring hostGeometry(POINT topLeft)
-{
-    return L"--port 0 --geometry " + std::to_wstring(topLeft.x) + L"," + std::to_wstring(topLeft.y)
-        + L",400,300";
-}
-
-// The meters and hosts of a test, with APPDATA pointing at a folder of the test's own, which
-// the programs it starts inherit.
-class MeterDesktopWinTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SetEnvironmentVariableW(
-            L"APPDATA", PathOfUtf8(m_appData.path()).make_preferred().wstring().c_str()));
-    }
-
-    std::filesystem::path settingsFile(int receiver = 1) const
-    {
-        return PathOfUtf8(m_appData.path()) / "Tarvik" / "Dialora"
-            / ("Dialora_Rx" + std::to_string(receiver) + ".ini");
-    }
-
-    // Settings that point the meter at the host on `port`, and place it right of the host.
-    void writeSettings(int port, const std::string &more = {})
-    {
-        std::filesystem::create_directories(settingsFile().parent_path());
-        std::ofstream file(settingsFile(), std::ios::binary);
-        file << "[RGXIpData]\r\nIpAddress=127.0.0.1\r\nIpPort=" << port
-             << "\r\n[Form]\r\nRGX_SM_offset_X=-500\r\nRGX_SM_offset_Y=0\r\n"
-             << more;
-        ASSERT_TRUE(file.good());
-    }
-
-    std::string readSettings() const
-    {
-        std::ifstream file(settingsFile(), std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    test::HostProgram &startHost(const std::wstring &arguments)
-    {
-        m_hosts.push_back(std::make_unique<test::HostProgram>(arguments));
-        return *m_hosts.back();
-    }
-
-    test::TestProcess &startMeter()
-    {
-        m_meters.push_back(std::make_unique<test::TestProcess>(L"Dialora.exe", L""));
-        return *m_meters.back();
-    }
-
-    // The meter's window once it shows, within the start-up time; null otherwise.
-    static HWND waitForMeterWindow(const test::TestProcess &meter, int receiver = 1)
-    {
-        HWND window = nullptr;
-        test::waitUntil(
-            [&] { return (window = test::windowOf(meter.id(), meterCaption(receiver))); },
-            kStartTimeoutMs);
-        return window;
-    }
-
-private:
-    test::TemporaryFolder m_appData;
-    // Ended in the reverse order: the meters before their hosts, as at a user's.
-    std::vector<std::unique_ptr<test::HostProgram>> m_hosts;
-    std::vector<std::unique_ptr<test::TestProcess>> m_meters;
-};
 
 TEST_F(MeterDesktopWinTest, WithoutTheHostTheBoxShowsAndTheMeterEndsWithCodeOne)
 {
@@ -141,11 +55,6 @@ TEST_F(MeterDesktopWinTest, FourCopiesServeReceiversOneToFourAndAFifthEndsAtOnce
     EXPECT_EQ(fifth.waitForExit(kEndTimeoutMs), 1u);
     EXPECT_EQ(test::windowOf(fifth.id(), meterCaption(5)), nullptr);
 }
-
-struct HostStats {
-    int connections = -1;
-    long long requests = -1;
-};
 
 // How many red points of the level needle the ray at `angle` (degrees clockwise from 3
 // o'clock) shows, out of 11 sampled between radius 190 and 240 from the dial's centre at
@@ -186,69 +95,6 @@ int inkIn(const std::vector<std::uint32_t> &pixels)
 // The level line and the frequency line of the face at its design size.
 constexpr RECT kLevelLine{30, 48, 234, 68};
 constexpr RECT kFrequencyLine{30, 70, 234, 87};
-
-// The meter locked beside the host, linked: the host's frame at (100, 100), the meter at
-// (600, 100). The host fixes every level at -73 dBm and tunes receiver 1 to 7.074 MHz.
-class LinkedMeterWinTest : public MeterDesktopWinTest
-{
-protected:
-    void SetUp() override
-    {
-        MeterDesktopWinTest::SetUp();
-        m_host = &startHost(hostGeometry(kHostStart)
-                            + L" --stdin-control --level -73.0 --frequency 7074000");
-        ASSERT_GT(m_host->port(), 0);
-        m_hostWindow = test::windowOf(m_host->id(), "Obrin RGX");
-        ASSERT_NE(m_hostWindow, nullptr);
-        writeSettings(m_host->port(), "WindowLocked=1\r\n");
-        m_meter = &startMeter();
-        m_meterWindow = waitForMeterWindow(*m_meter);
-        ASSERT_NE(m_meterWindow, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return meterAt(kMeterStart); }))
-            << "meter at " << describe(m_meterWindow);
-        ASSERT_TRUE(waitUntil([&] {
-            const HostStats now = stats();
-            return now.connections == 1 && now.requests > 0;
-        })) << "the meter did not link";
-    }
-
-    HostStats stats()
-    {
-        HostStats stats;
-        const std::optional<std::string> line = m_host->control("stats");
-        if (line)
-            std::sscanf(line->c_str(), "ok stats connections=%d requests=%lld", &stats.connections,
-                        &stats.requests);
-        return stats;
-    }
-
-    bool controlHost(const std::string &line)
-    {
-        const std::optional<std::string> answer = m_host->control(line);
-        return answer && answer->starts_with("ok ");
-    }
-
-    bool meterAt(POINT topLeft) const { return test::isAt(m_meterWindow, topLeft); }
-    bool hostAt(POINT topLeft) const { return test::isAt(m_hostWindow, topLeft); }
-
-    test::ScreenPicture grabMeter() const
-    {
-        return test::ScreenPicture(test::frameOf(m_meterWindow));
-    }
-
-    static std::string describe(HWND window)
-    {
-        const RECT frame = test::frameOf(window);
-        return std::to_string(frame.left) + "," + std::to_string(frame.top) + " "
-            + std::to_string(frame.right - frame.left) + "x"
-            + std::to_string(frame.bottom - frame.top);
-    }
-
-    test::HostProgram *m_host = nullptr;
-    HWND m_hostWindow = nullptr;
-    test::TestProcess *m_meter = nullptr;
-    HWND m_meterWindow = nullptr;
-};
 
 TEST_F(LinkedMeterWinTest, PollsTheHostAtTheDefaultRates)
 {
