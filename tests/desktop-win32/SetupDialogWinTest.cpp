@@ -271,5 +271,29 @@ TEST_F(SetupDialogWinTest, CloseFromTheSystemIsEsc)
     EXPECT_EQ(savedValue("TickResetPeak"), "1000");
 }
 
+// A host name, which the link takes but the address editor cannot show, is named beside the
+// editor and kept by Save while the rest of the dialog works as ever.
+TEST_F(SetupDialogWinTest, AnAddressTheEditorCannotShowIsNamedAndKept)
+{
+    ASSERT_NO_FATAL_FAILURE(startMeterAt("localhost"));
+    ASSERT_NO_FATAL_FAILURE(openSetupPage());
+    const Rect &note = Layout::kKeptAddressNote;
+    const HWND noteLabel =
+        ChildWindowFromPointEx(m_dialog, {note.x + 5, note.y + 5}, CWP_SKIPINVISIBLE);
+    ASSERT_NE(noteLabel, m_dialog) << "no note beside the pages";
+    EXPECT_NE(controlText(noteLabel).find("localhost"), std::string::npos)
+        << controlText(noteLabel);
+    ASSERT_TRUE(click(barTrough(SetupSession::Bar::ResetPeak)));
+    ASSERT_TRUE(
+        waitUntil([&] { return timingShown(SetupSession::Bar::ResetPeak) == "1001 msec"; }));
+
+    ASSERT_TRUE(click(onDialog(Layout::kSaveButton.bounds)));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(m_dialog); })) << "the dialog stayed";
+    ASSERT_TRUE(PostMessageW(m_hostWindow, WM_CLOSE, 0, 0));
+    ASSERT_EQ(m_meter->waitForExit(kEndTimeoutMs), 0u);
+    EXPECT_EQ(savedValue("IpAddress"), "localhost");
+    EXPECT_EQ(savedValue("TickResetPeak"), "1001");
+}
+
 } // namespace
 } // namespace dialora
