@@ -110,11 +110,20 @@ protected:
     // "Setup" page. Its first opening shows the release history.
     void openSetupPage()
     {
+        // A meter that has only just started may not take the first click yet: a user would
+        // click again.
         const RECT meter = test::frameOf(m_meterWindow);
         const POINT inside{meter.left + 40, meter.top + 40};
-        ASSERT_TRUE(click(inside, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP));
-        ASSERT_TRUE(waitUntil([] { return FindWindowW(kMenuClass, nullptr) != nullptr; }))
-            << "no menu";
+        const auto menuShows = [] {
+            const HWND menu = FindWindowW(kMenuClass, nullptr);
+            return menu && IsWindowVisible(menu);
+        };
+        bool menu = false;
+        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+            ASSERT_TRUE(click(inside, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP));
+            menu = waitUntil(menuShows, 2000);
+        }
+        ASSERT_TRUE(menu) << "no menu";
         ASSERT_TRUE(pressKey('S'));
         ASSERT_TRUE(waitUntil([&] {
             m_dialog = test::windowOf(m_meter->id(), "Rx1 Setup");
