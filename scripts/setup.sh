@@ -13,8 +13,9 @@
 #                  style check, and package-check (test.sh)
 #   package-check  the Debian tools that check the install rules and the package
 #   fuzz           clang and its sanitizer runtimes (fuzz.sh)
-#   windows        the mingw-w64 cross compiler, Wine to run its programs, and GoogleTest's
-#                  sources to build it for Windows (test.sh's Windows pass)
+#   windows        the mingw-w64 cross compiler, Wine to run its programs, GoogleTest's
+#                  sources to build it for Windows (test.sh's Windows pass), and NSIS for
+#                  the setup program
 set -euo pipefail
 
 DIALORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -50,6 +51,7 @@ packages_windows=(
     wine wine64
     xvfb # the desktop services' tests make windows
     googletest # sources only: Debian has no mingw build of it
+    nsis # the setup program
 )
 
 as_root() {

@@ -37,7 +37,9 @@ TestProcess::TestProcess(const std::wstring &program, const std::wstring &argume
     startup.hStdInput = childInput;
     startup.hStdOutput = childOutput;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring commandLine = L"\"" + besideThisProgram(program) + L"\" " + arguments;
+    const bool fullPath = program.find_first_of(L"\\/") != std::wstring::npos;
+    std::wstring commandLine =
+        L"\"" + (fullPath ? program : besideThisProgram(program)) + L"\" " + arguments;
     m_started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                nullptr, &startup, &m_process);
     CloseHandle(childOutput);

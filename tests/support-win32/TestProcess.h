@@ -16,6 +16,7 @@ std::wstring besideThisProgram(const std::wstring &program);
 class TestProcess
 {
 public:
+    // `program`: a file name in the test program's folder, or a full path.
     TestProcess(const std::wstring &program, const std::wstring &arguments);
     ~TestProcess();
     TestProcess(const TestProcess &) = delete;
