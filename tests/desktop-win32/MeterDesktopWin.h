@@ -119,11 +119,6 @@ private:
     std::vector<std::unique_ptr<test::TestProcess>> m_meters;
 };
 
-struct HostStats {
-    int connections = -1;
-    long long requests = -1;
-};
-
 // The meter locked beside the host, linked: the host's frame at (100, 100), the meter at
 // (600, 100). The host fixes every level at -73 dBm and tunes receiver 1 to 7.074 MHz.
 class LinkedMeterWinTest : public MeterDesktopWinTest
@@ -144,19 +139,9 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return meterAt(kMeterStart); }))
             << "meter at " << describe(m_meterWindow);
         ASSERT_TRUE(test::waitUntil([&] {
-            const HostStats now = stats();
+            const test::HostStats now = m_host->stats();
             return now.connections == 1 && now.requests > 0;
         })) << "the meter did not link";
-    }
-
-    HostStats stats()
-    {
-        HostStats stats;
-        const std::optional<std::string> line = m_host->control("stats");
-        if (line)
-            std::sscanf(line->c_str(), "ok stats connections=%d requests=%lld", &stats.connections,
-                        &stats.requests);
-        return stats;
     }
 
     bool controlHost(const std::string &line)

@@ -100,9 +100,9 @@ TEST_F(LinkedMeterWinTest, PollsTheHostAtTheDefaultRates)
 {
     // A level request every 20 ms and the frequency request on each level reply: 100 a
     // second. The span measured over is a fixed time by its nature.
-    const HostStats before = stats();
+    const test::HostStats before = m_host->stats();
     Sleep(3000);
-    const HostStats after = stats();
+    const test::HostStats after = m_host->stats();
     const double rate = double(after.requests - before.requests) / 3.0;
     EXPECT_GE(rate, 85.0);
     EXPECT_LE(rate, 105.0);

@@ -97,15 +97,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return test::isAt(m_meterWindow, kMeterStart); }));
     }
 
-    int connections()
-    {
-        int count = -1;
-        long long requests = -1;
-        if (const std::optional<std::string> line = m_host->control("stats"))
-            std::sscanf(line->c_str(), "ok stats connections=%d requests=%lld", &count, &requests);
-        return count;
-    }
-
     // The dialog, opened by a right click on the meter and the menu's access key, showing its
     // "Setup" page. Its first opening shows the release history.
     void openSetupPage()
@@ -234,7 +225,7 @@ TEST_F(SetupDialogWinTest, SaveReconnectsToTheTypedAddressAndTheSettingsKeepIt)
 {
     // Nothing listens on 127.0.0.2: the host takes 127.0.0.1 only.
     ASSERT_NO_FATAL_FAILURE(startMeterAt("127.0.0.2"));
-    EXPECT_EQ(connections(), 0);
+    EXPECT_EQ(m_host->stats().connections, 0);
     ASSERT_NO_FATAL_FAILURE(openSetupPage());
 
     ASSERT_TRUE(click(barTrough(SetupSession::Bar::ResetPeak)));
@@ -253,7 +244,8 @@ TEST_F(SetupDialogWinTest, SaveReconnectsToTheTypedAddressAndTheSettingsKeepIt)
 
     ASSERT_TRUE(click(onDialog(Layout::kSaveButton.bounds)));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(m_dialog); })) << "the dialog stayed";
-    EXPECT_TRUE(waitUntil([&] { return connections() == 1; })) << "no link to the typed address";
+    EXPECT_TRUE(waitUntil([&] { return m_host->stats().connections == 1; }))
+        << "no link to the typed address";
 
     ASSERT_TRUE(PostMessageW(m_hostWindow, WM_CLOSE, 0, 0));
     ASSERT_EQ(m_meter->waitForExit(kEndTimeoutMs), 0u);

@@ -173,21 +173,6 @@ void writeSettings(int port)
     ASSERT_TRUE(file.good());
 }
 
-struct HostStats {
-    int connections = -1;
-    long long requests = -1;
-};
-
-HostStats statsOf(test::HostProgram &host)
-{
-    HostStats stats;
-    const std::optional<std::string> line = host.control("stats");
-    if (line)
-        std::sscanf(line->c_str(), "ok stats connections=%d requests=%lld", &stats.connections,
-                    &stats.requests);
-    return stats;
-}
-
 bool anyInstalledFileLeft()
 {
     for (const std::wstring &name : kInstalledFiles) {
@@ -234,7 +219,7 @@ protected:
                               kMeterTimeoutMs))
             << "the installed meter showed no window";
         ASSERT_TRUE(waitUntil([&] {
-            const HostStats now = statsOf(*m_host);
+            const test::HostStats now = m_host->stats();
             return now.connections == 1 && now.requests > 0;
         })) << "the installed meter did not poll the host";
     }

@@ -1,5 +1,6 @@
 #include "TestProcess.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -115,6 +116,15 @@ HostProgram::HostProgram(const std::wstring &arguments)
 {
     if (started())
         m_port = listeningPort(readLine(kStartTimeoutMs));
+}
+
+HostStats HostProgram::stats()
+{
+    HostStats stats;
+    if (const std::optional<std::string> line = control("stats"))
+        std::sscanf(line->c_str(), "ok stats connections=%d requests=%lld", &stats.connections,
+                    &stats.requests);
+    return stats;
 }
 
 int listeningPort(const std::optional<std::string> &line)

@@ -41,6 +41,12 @@ private:
     std::string m_buffer;
 };
 
+// What the host's "stats" control line counts; -1 for what it did not answer.
+struct HostStats {
+    int connections = -1;
+    long long requests = -1;
+};
+
 // The stand-in host, ObrinRGX.exe, and the port of its "listening on" line.
 class HostProgram : public TestProcess
 {
@@ -48,6 +54,9 @@ public:
     explicit HostProgram(const std::wstring &arguments);
     // 0 until it announced its port, or when it did not in time.
     int port() const { return m_port; }
+    // The links it has and the requests it answered; it must have been started with
+    // --stdin-control.
+    HostStats stats();
 
 private:
     int m_port = 0;
