@@ -244,14 +244,12 @@ void SetupDialog::createSetupPage()
         m_barValues[std::size_t(bar)] = addLabel(setup, row.value);
     }
 
-    // The arrows step the size one click at a time and keep no position of their own: each
-    // click is taken and refused (see sizeArrowClicked), so they never reach an end.
+    // The arrows step the size one click at a time; their own position is not the size (see
+    // sizeArrowClicked and WM_HSCROLL).
     addLabel(setup, Layout::kSizeLabel);
     m_sizeArrows = addChild(setup, UPDOWN_CLASSW, {}, UDS_HORZ, Layout::kSizeArrows);
     SendMessageW(m_sizeArrows, UDM_SETRANGE32, WPARAM(kMinSizeStep), LPARAM(kMaxSizeStep));
     SendMessageW(m_sizeArrows, UDM_SETPOS32, 0, 0);
-    UDACCEL oneStep{0, 1};
-    SendMessageW(m_sizeArrows, UDM_SETACCEL, 1, LPARAM(&oneStep));
     m_sizeValue = addLabel(setup, Layout::kSizeValue);
 
     addLabel(setup, Layout::kOffsetLabel);
@@ -423,7 +421,11 @@ LRESULT SetupDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY:
         return notified(*reinterpret_cast<const NMHDR *>(lParam));
     case WM_HSCROLL:
-        if (lParam && HWND(lParam) != m_sizeArrows)
+        // The size arrows took their step: they go back to the middle of their range, so that
+        // they never reach an end and a held arrow keeps repeating.
+        if (HWND(lParam) == m_sizeArrows)
+            SendMessageW(m_sizeArrows, UDM_SETPOS32, 0, 0);
+        else if (lParam)
             timingBarScrolled(HWND(lParam), LOWORD(wParam));
         return 0;
     case WM_DRAWITEM: {
@@ -468,7 +470,7 @@ LRESULT SetupDialog::notified(const NMHDR &header)
     }
     if (header.hwndFrom == m_sizeArrows && header.code == UDN_DELTAPOS) {
         sizeArrowClicked(reinterpret_cast<const NMUPDOWN &>(header).iDelta);
-        return TRUE; // the arrows keep no position
+        return 0;
     }
     return 0;
 }
@@ -592,7 +594,8 @@ void SetupDialog::timingBarScrolled(HWND scrollBar, WORD request)
     showTimingLabels();
 }
 
-// The right arrow grows the meter by one step, the left one shrinks it.
+// The right arrow grows the meter by one step, the left one shrinks it; a held arrow's
+// quickening steps are one step each.
 void SetupDialog::sizeArrowClicked(int delta)
 {
     if (delta == 0)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -294,6 +295,22 @@ TEST_F(SetupDialogWinTest, AnAddressTheEditorCannotShowIsNamedAndKept)
     ASSERT_EQ(m_meter->waitForExit(kEndTimeoutMs), 0u);
     EXPECT_EQ(savedValue("IpAddress"), "localhost");
     EXPECT_EQ(savedValue("TickResetPeak"), "1001");
+}
+
+// Held down, a bar's arrow clicks again and again. (So do the size arrows, but Wine's take a
+// button as held only while the X server has it pressed, which input sent from here is not.)
+TEST_F(SetupDialogWinTest, AHeldBarArrowRepeats)
+{
+    ASSERT_NO_FATAL_FAILURE(startMeterAt("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(openSetupPage());
+    const POINT arrow = barArrowRight(SetupSession::Bar::ResetPeak);
+    ASSERT_TRUE(test::sendMouseAt(MOUSEEVENTF_LEFTDOWN, arrow));
+    Sleep(1500);
+    ASSERT_TRUE(test::sendMouseAt(MOUSEEVENTF_LEFTUP, arrow));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::atoi(timingShown(SetupSession::Bar::ResetPeak).c_str()) > 1002;
+    })) << "the arrow did not repeat: "
+        << timingShown(SetupSession::Bar::ResetPeak);
 }
 
 } // namespace
