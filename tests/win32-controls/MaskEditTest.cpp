@@ -159,6 +159,20 @@ std::vector<KeyEvent> shiftedTwice(WORD arrow)
             {arrow, true},    {arrow, false}, {VK_SHIFT, false}};
 }
 
+// A key is the character it types in the keyboard's layout, as on every platform: on the US
+// layout Shift and 1 types "!", and Shift and the period ">", which the mask refuses.
+TEST_F(MaskEditInput, AShiftedDigitOrPeriodTypesWhatTheLayoutGivesIt)
+{
+    for (WORD key : {WORD('1'), WORD(VK_OEM_PERIOD)}) {
+        edit.setValue(123456789012);
+        SendMessageW(edit.handle(), EM_SETSEL, 0, 0);
+        ASSERT_TRUE(
+            keyboard.send({{VK_SHIFT, true}, {key, true}, {key, false}, {VK_SHIFT, false}}));
+        EXPECT_EQ(shownText(), "123.456.789.012") << key;
+        EXPECT_EQ(edit.value(), 123456789012u) << key;
+    }
+}
+
 TEST_F(MaskEditInput, TheCaretAndASelectionOutliveTheReformat)
 {
     edit.setValue(123456789012);

@@ -53,6 +53,30 @@ char digitOf(WPARAM virtualKey)
     return 0;
 }
 
+// The printable character the key types, which TranslateMessage queued for the field before
+// the key's own message came; 0 for none.
+wchar_t typedCharacter(HWND edit)
+{
+    MSG next;
+    if (!PeekMessageW(&next, edit, WM_CHAR, WM_CHAR, PM_NOREMOVE) || next.wParam < L' ')
+        return 0;
+    return wchar_t(next.wParam);
+}
+
+EditKey editKeyOfCharacter(wchar_t character)
+{
+    if (character >= L'0' && character <= L'9')
+        return EditKey::Digit;
+    if (character == L'.')
+        return EditKey::Period;
+    return character == L' ' ? EditKey::Space : EditKey::Other;
+}
+
+bool isKeypadKey(WPARAM virtualKey)
+{
+    return (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) || virtualKey == VK_DECIMAL;
+}
+
 int pointXOf(HWND edit, int position)
 {
     const LRESULT point = SendMessageW(edit, EM_POSFROMCHAR, WPARAM(position), 0);
@@ -61,14 +85,23 @@ int pointXOf(HWND edit, int position)
 
 } // namespace
 
-KeyStroke KeyStrokeOf(WPARAM virtualKey)
+KeyStroke KeyStrokeOf(HWND edit, WPARAM virtualKey)
 {
     KeyStroke stroke;
-    stroke.digit = digitOf(virtualKey);
-    stroke.key = stroke.digit ? EditKey::Digit : editKeyOf(virtualKey);
+    // The modifiers first: a look at the queue may bring the key state up to date under it.
     stroke.shift = isHeld(VK_SHIFT);
     stroke.alt = isHeld(VK_MENU);
     stroke.control = isHeld(VK_CONTROL);
+    stroke.digit = digitOf(virtualKey);
+    stroke.key = stroke.digit ? EditKey::Digit : editKeyOf(virtualKey);
+    const bool mayTypeOther = stroke.key == EditKey::Digit || stroke.key == EditKey::Period
+        || stroke.key == EditKey::Space;
+    if (!mayTypeOther || isKeypadKey(virtualKey))
+        return stroke;
+    if (const wchar_t character = typedCharacter(edit)) {
+        stroke.key = editKeyOfCharacter(character);
+        stroke.digit = stroke.key == EditKey::Digit ? char(character) : 0;
+    }
     return stroke;
 }
 

@@ -11,9 +11,11 @@
 // terms of the portable edit rules.
 namespace dialora::win32::EditField {
 
-// A key as the edit rules see it, with the modifiers held as the key went down. The keypad's
-// digits are digits and its decimal key the period, whatever mark the layout puts on it.
-KeyStroke KeyStrokeOf(WPARAM virtualKey);
+// A key going down in `edit`, as the edit rules see it, with the modifiers held. A key that
+// types a character is the character it types in the keyboard's layout, as on every platform:
+// Shift and 1 on a US keyboard types "!", no digit. The keypad's digits are digits and its
+// decimal key the period, whatever mark the layout puts on it.
+KeyStroke KeyStrokeOf(HWND edit, WPARAM virtualKey);
 
 // The selection runs from anchor to caret, none when they are equal.
 struct Selection {

@@ -268,7 +268,7 @@ void IPAddrEdit::tripletKeyDown(int index, WPARAM virtualKey)
 {
     const IPAddrEditState before = state(index);
     const IPAddrEditRules::KeyResult result = IPAddrEditRules::KeyDown(
-        before, EditField::KeyStrokeOf(virtualKey), GetKeyState(VK_LBUTTON) < 0);
+        before, EditField::KeyStrokeOf(triplet(index), virtualKey), GetKeyState(VK_LBUTTON) < 0);
     if (result.state != before)
         show(result.state);
     // The key still reaches this triplet (a moving caret is wanted); whether it may change the

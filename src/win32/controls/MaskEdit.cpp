@@ -122,7 +122,7 @@ LRESULT MaskEdit::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool MaskEdit::keyDown(WPARAM virtualKey)
 {
-    const KeyStroke stroke = EditField::KeyStrokeOf(virtualKey);
+    const KeyStroke stroke = EditField::KeyStrokeOf(m_edit, virtualKey);
     if (const std::optional<MaskEditState> next = MaskEditRules::KeyDown(state(), stroke)) {
         show(*next);
         return true;
