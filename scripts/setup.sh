@@ -30,6 +30,7 @@ packages_build=(
 packages_demo=(
     xvfb openbox x11-utils imagemagick
     fonts-liberation fonts-wine # the meter's face names sans, serif and Tahoma
+    strace # measure.sh counts system calls
 )
 packages_test=(
     @demo
