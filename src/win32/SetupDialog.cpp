@@ -9,6 +9,7 @@
 #include "win32/MainWindow.h"
 #include "win32/WideText.h"
 #include "win32/WindowOwner.h"
+#include "win32/controls/EditField.h"
 
 #include <commctrl.h>
 
@@ -298,10 +299,10 @@ void SetupDialog::createKeptAddressNote()
 
 void SetupDialog::createButtons()
 {
-    m_escButton = addChild(m_dialog, L"BUTTON", Layout::kEscButton.text, WS_TABSTOP | BS_PUSHBUTTON,
-                           Layout::kEscButton.bounds, kEscId);
-    m_saveButton = addChild(m_dialog, L"BUTTON", Layout::kSaveButton.text,
-                            WS_TABSTOP | BS_PUSHBUTTON, Layout::kSaveButton.bounds, kSaveId);
+    addChild(m_dialog, L"BUTTON", Layout::kEscButton.text, WS_TABSTOP | BS_PUSHBUTTON,
+             Layout::kEscButton.bounds, kEscId);
+    addChild(m_dialog, L"BUTTON", Layout::kSaveButton.text, WS_TABSTOP | BS_PUSHBUTTON,
+             Layout::kSaveButton.bounds, kSaveId);
 }
 
 void SetupDialog::showPage(int index)
@@ -546,12 +547,9 @@ void SetupDialog::showHostAddress()
 // Written only when it differs, as the change check runs on every change of the text.
 void SetupDialog::showPort(int port)
 {
-    const std::wstring text = std::to_wstring(port);
-    const int length = GetWindowTextLengthW(m_port);
-    std::wstring current(std::size_t(length) + 1, L'\0');
-    current.resize(std::size_t(GetWindowTextW(m_port, current.data(), length + 1)));
-    if (current != text)
-        SetWindowTextW(m_port, text.c_str());
+    const std::string text = std::to_string(port);
+    if (EditField::TextOf(m_port) != text)
+        EditField::SetText(m_port, text);
 }
 
 void SetupDialog::timingBarScrolled(HWND scrollBar, WORD request)
@@ -606,10 +604,7 @@ void SetupDialog::sizeArrowClicked(int delta)
 
 std::optional<int> SetupDialog::validPort() const
 {
-    const int length = GetWindowTextLengthW(m_port);
-    std::wstring text(std::size_t(length) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(m_port, text.data(), length + 1)));
-    return SetupSession::PortOf(Narrow(text));
+    return SetupSession::PortOf(EditField::TextOf(m_port));
 }
 
 void SetupDialog::showPortError()

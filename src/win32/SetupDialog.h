@@ -101,8 +101,6 @@ private:
     std::optional<MaskEdit> m_offset;
     HWND m_release = nullptr;
     HWND m_keptAddress = nullptr;
-    HWND m_escButton = nullptr;
-    HWND m_saveButton = nullptr;
     // The control that had the focus when the dialog was last deactivated.
     HWND m_lastFocus = nullptr;
     bool m_running = false;
